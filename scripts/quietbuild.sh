@@ -1,14 +1,16 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # jobs is for the script that sources this
 # Sourced by the scripts that build: how many cores to build and test on,
-# and a build that says nothing unless it fails.
+# and a build that says only how far it is, and nothing once it is done,
+# unless it fails.
 #
 #   jobs       the processor's cores, or 2 where nproc is missing
 #   build_quietly LOG FAILURE DIR [CONFIGURE...] -- [BUILD_OPTION...]
 #              runs the command CONFIGURE, if given, then builds DIR on
 #              $jobs cores with the BUILD_OPTIONs (such as --target NAME),
-#              all of it into LOG; should either fail, prints LOG and then
-#              FAILURE on stderr and ends the script with status 1
+#              all of it into LOG; on a terminal, one line that shows the
+#              build's percentage as it goes; should either fail, prints LOG
+#              and then FAILURE on stderr and ends the script with status 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -20,8 +22,27 @@ build_quietly() {
         shift
     done
     shift
-    if ! { { [[ ${#configure[@]} -eq 0 ]] || "${configure[@]}"; } &&
-           cmake --build "$dir" -j "$jobs" "$@"; } >"$log" 2>&1; then
+    local status=0
+    if [[ -t 1 ]]; then
+        # The percentage the build prints before each step, on one line that
+        # is rewritten; the log still gets every line. The build's own status
+        # is the pipe's first, whatever the caller's shell options.
+        local -
+        set +e
+        local shown=${dir#"$PWD"/} line
+        printf 'Building %s ...' "$shown"
+        { { [[ ${#configure[@]} -eq 0 ]] || "${configure[@]}"; } &&
+            cmake --build "$dir" -j "$jobs" "$@"; } 2>&1 | tee "$log" |
+            while IFS= read -r line; do
+                [[ $line =~ ^\[\ *([0-9]+)%\] ]] && printf '\rBuilding %s: %s%%' "$shown" "${BASH_REMATCH[1]}"
+            done
+        status=${PIPESTATUS[0]}
+        printf '\n'
+    else
+        { { [[ ${#configure[@]} -eq 0 ]] || "${configure[@]}"; } &&
+            cmake --build "$dir" -j "$jobs" "$@"; } >"$log" 2>&1 || status=$?
+    fi
+    if [[ $status -ne 0 ]]; then
         cat "$log" >&2
         echo "$failure" >&2
         exit 1
