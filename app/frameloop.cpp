@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "app/report.h"
+#include "app/window.h"
 #include "field/field.h"
 
 // KIMALLUS_EMPTY_LOOP builds the baseline the frame rate is measured
@@ -49,10 +50,6 @@ FrameStep stepFrame(FrameLoop *loop)
 void endFrames(FrameLoop *loop)
 {
     uint32_t elapsed = SDL_GetTicks() - loop->run.startTicks;
-    // The browser's SDL has nothing to shut down: its SDL_Quit only prints
-    // that it ignored the call, a line that would stand beside the report.
-#ifndef __EMSCRIPTEN__
-    SDL_Quit();
-#endif
+    closeWindow();
     printReport(stdout, elapsed, loop->run.frameCount);
 }

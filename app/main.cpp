@@ -15,7 +15,7 @@ static bool mainEnds;
 static void shutDown()
 {
     if (mainEnds)
-        SDL_Quit();
+        closeWindow();
 }
 #endif
 
@@ -32,23 +32,24 @@ int main(int, char **)
 {
 #ifndef main
     // Where SDL's entry shim renames main it also registers the shutdown;
-    // here main is the process entry, so every exit path, the failed ones
-    // included, must leave the library shut down by this.
+    // here main is the process entry, so the paths that end without shutting
+    // the library down themselves (a failed start, a failed lock) leave it
+    // to this.
     atexit(shutDown);
 #endif
     SDL_Surface *screen = openWindow();
     if (screen == NULL)
         return endMain(1);
 
-    FrameLoop run;
-    startFrames(&run, screen);
+    FrameLoop loop;
+    startFrames(&loop, screen);
     for (;;) {
-        FrameStep step = stepFrame(&run);
+        FrameStep step = stepFrame(&loop);
         if (step == lockFailed)
             return endMain(1);
         if (step == quitRequested)
             break;
     }
-    endFrames(&run);
+    endFrames(&loop);
     return endMain(0);
 }

@@ -3,6 +3,11 @@
 
 #include "app/window.h"
 
+// Whether SDL_Init has been called and SDL_Quit not yet: the run can end in
+// three ways (a window that would not open, the report, the process
+// exiting after a failure), and each must leave the library shut down, once.
+static bool libraryStarted;
+
 SDL_Surface *openWindow()
 {
 #if defined(__unix__) && !defined(__APPLE__)
@@ -18,6 +23,9 @@ SDL_Surface *openWindow()
     bool waylandOnly = (x == NULL || *x == 0) && wayland != NULL && *wayland != 0;
     setenv("SDL_VIDEODRIVER", waylandOnly ? "wayland" : "x11", 0);
 #endif
+    // Counted as started before the call: a failed start can leave parts of
+    // the library up, and SDL_Quit takes down whatever did start.
+    libraryStarted = true;
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "SDL ei initoitunut: %s\n", SDL_GetError());
         return NULL;
@@ -26,12 +34,23 @@ SDL_Surface *openWindow()
     if (screen == NULL) {
         // 0xE4 is a Latin-1 a with diaeresis; escaped so no editor re-encodes it.
         fprintf(stderr, "Videomoodin asetus ep\xE4onnas: %s\n", SDL_GetError());
-        SDL_Quit();
+        closeWindow();
         return NULL;
     }
     SDL_WM_SetCaption("Kimallusmylly", NULL);
     setGreys(screen);
     return screen;
+}
+
+void closeWindow()
+{
+    // The browser's SDL has nothing to shut down: its SDL_Quit only prints
+    // that it ignored the call, a line that would stand beside the report.
+#ifndef __EMSCRIPTEN__
+    if (libraryStarted)
+        SDL_Quit();
+#endif
+    libraryStarted = false;
 }
 
 void setGreys(SDL_Surface *surface)

@@ -198,7 +198,7 @@ check_report() {
 
 # A failure exit: status 1, nothing on stdout, exactly the bytes of $1 (a
 # printf format, %s standing for the library's error text) on stderr, and
-# the library shut down at least once on the way out.
+# the library shut down on the way out, once.
 check_failure() {
     [[ $status -eq 1 ]] || fail "exit status $status, not 1"
     [[ ! -s $work/out ]] || fail "stdout not empty: the report must not be printed"
@@ -206,7 +206,13 @@ check_failure() {
     printf "$1" "$shim_text" >"$work/expected"
     cmp -s "$work/expected" "$work/err" || {
         echo "--- expected stderr:"; cat -A "$work/expected"; fail "stderr differs"; }
-    grep -q '^quit 1 ' "$work/trace" || fail "SDL_Quit was never called"
+    shut_down_once
+}
+
+shut_down_once() {
+    local quits
+    quits=$(grep -c '^quit ' "$work/trace") || true
+    [[ $quits -eq 1 ]] || fail "SDL_Quit called $quits times, not once"
 }
 
 # cannot_start MESSAGE [VAR=VALUE | -u VAR]...: the program, started so,
@@ -487,6 +493,7 @@ shutdown)
     grep -qx 'ticks 1 after modes=1' "$work/trace" || fail "the start time was read before the window was set up"
     flips=$(sed -n 's/^quit 1 stdout_buffered=0 stdout_bytes=0 stderr_bytes=0 flips=\([0-9]*\)$/\1/p' "$work/trace")
     [[ -n $flips ]] || fail "SDL_Quit not called before the report"
+    shut_down_once
     [[ $(cat "$work/out") == "Aika: 0.001 sek, framet: $flips kpl, fps: ${flips}000.000" ]] ||
         fail "the report for $flips flips in 1 ms"
     ;;
