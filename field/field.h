@@ -29,7 +29,12 @@ void alustaPuf();
 // The caller locks the surface when SDL_MUSTLOCK says so; it must be at least
 // 400x300 bytes of pixels, rows pitch bytes apart. Keeps two static caches
 // (480 kB each): the exact sum of slots 0-2, built again whenever they move,
-// and, once slot 5 has stood still for 64 frames, that sum with slot 5
-// added. Reads an integer copy of a quarter of puf that alustaPuf makes.
-// Runs the best vector code this processor has.
+// and, once slot 5 has stood still for pointerCacheWait frames, that sum
+// with slot 5 added. Reads an integer copy of a quarter of puf that
+// alustaPuf makes. Runs the best vector code this processor has.
 void piirtele(SDL_Surface *screen);
+
+// Building the pointer's cache costs about three frames' drawing, which a
+// hand moving the mouse rarely lets it pay back: it is built on the frame
+// slot 5 has stood still for this many frames since it last moved.
+inline constexpr int pointerCacheWait = 64;

@@ -1,7 +1,7 @@
 // The renderer's decisions: which blobs are summed into which of two
 // caches and when, and which cache a frame is drawn over. spans.cpp cuts
-// and sums the rows, and says at its shift by 21 why the integer sums give
-// the literal long double sum to the bit.
+// the rows into spans and sums them, and says at its shift by 21 why the
+// integer sums give the literal long double sum to the bit.
 #include <string.h>
 
 #include "field/field.h"
@@ -18,10 +18,9 @@ static uint32_t stillFillCount = ~0u;
 
 // Slot 5 moves only on pointer events, and between two of them the demo
 // draws many frames (all of them, when nobody touches the mouse). Once the
-// pointer has stood still for 64 frames its light joins the still blobs'
-// sum in a second cache, and a pixel reads three values instead of four.
-// Building it costs about three frames' drawing, which a hand moving the
-// mouse rarely lets it pay back, hence the wait.
+// pointer has stood still for a while (pointerCacheWait, field.h, says how
+// long and why) its light joins the still blobs' sum in a second cache, and
+// a pixel reads three values instead of four.
 alignas(64) static uint32_t pointerSums[300 * 400];
 static BlobPosition pointerAt, pointerBefore;
 static uint32_t pointerFillCount = ~0u;
@@ -35,22 +34,23 @@ static bool same(const BlobPosition *a, const BlobPosition *b, int n)
 void piirtele(SDL_Surface *screen)
 {
     if (stillFillCount != quarterFillCount || !same(pallerot, stillAt, 3)) {
-        field::sumBlobs(stillSums, NULL, &pallerot[0], 3);
+        field::sumSpans(stillSums, NULL, &pallerot[0], 3);
         memcpy(stillAt, pallerot, sizeof stillAt);
         stillFillCount = quarterFillCount;
         pointerFillCount = ~0u;
     }
-    pointerStillFor = same(&pallerot[5], &pointerBefore, 1) ? pointerStillFor + (pointerStillFor < 64) : 0;
+    pointerStillFor =
+        same(&pallerot[5], &pointerBefore, 1) ? pointerStillFor + (pointerStillFor < pointerCacheWait) : 0;
     pointerBefore = pallerot[5];
     bool pointerCached = pointerFillCount == quarterFillCount && same(&pallerot[5], &pointerAt, 1);
-    if (!pointerCached && pointerStillFor == 64) {
-        field::sumBlobs(pointerSums, stillSums, &pallerot[5], 1);
+    if (!pointerCached && pointerStillFor == pointerCacheWait) {
+        field::sumSpans(pointerSums, stillSums, &pallerot[5], 1);
         pointerAt = pallerot[5];
         pointerFillCount = quarterFillCount;
         pointerCached = true;
     }
     if (pointerCached)
-        field::drawBlobs((uint8_t *)screen->pixels, screen->pitch, pointerSums, &pallerot[3], 2);
+        field::drawSpans((uint8_t *)screen->pixels, screen->pitch, pointerSums, &pallerot[3], 2);
     else
-        field::drawBlobs((uint8_t *)screen->pixels, screen->pitch, stillSums, &pallerot[3], 3);
+        field::drawSpans((uint8_t *)screen->pixels, screen->pitch, stillSums, &pallerot[3], 3);
 }

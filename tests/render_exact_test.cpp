@@ -2,7 +2,7 @@
 // byte for byte against the literal long double sum, over the layouts the
 // blob table may hold and the ways its caches can go stale. Each test of
 // RenderExact draws with one target, as Highway's own tests choose theirs
-// (useTarget, tests/targets.h), and gives the choice back after.
+// (useTarget, field/targets.h), and gives the choice back after.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "field/field.h"
+#include "field/targets.h"
 #include "field/testing.h"
-#include "tests/reference/reference.h"
 #include "tests/shared.h"
-#include "tests/targets.h"
 
 namespace {
 
@@ -25,6 +24,9 @@ namespace {
 // loop that writes a lane too many or too few, or one that ignores the pitch,
 // shows up as a wrong byte.
 const int pitch = 419;
+
+// Frames enough for the pointer's cache to be built, with a few drawn over it.
+const int pastPointerWait = pointerCacheWait + 6;
 uint8_t canvas[64 + 300 * pitch + 64];
 
 struct RenderExact : ::testing::TestWithParam<int64_t> {
@@ -114,7 +116,7 @@ TEST(RenderTargets, EachInTurnThenHighwaysChoiceAgain)
     for (int64_t target : drawTargets()) {
         printf("[ NOTE     ] drawing with %s\n", hwy::TargetName(target));
         useTarget(target);
-        for (int frame = 0; frame < 70; frame++) // the pointer's cache built from frame 64
+        for (int frame = 0; frame < pastPointerWait; frame++)
             piirtele(&surface);
         pallerot[3].y += 7;
         piirtele(&surface);
@@ -194,7 +196,7 @@ TEST_P(RenderExact, EachBlobMovedAlongOneAxisAfterItsCacheWasBuilt)
     for (int k = 0; k < 6; k++)
         for (int axis = 0; axis < 2; axis++) {
             memcpy(pallerot, start, sizeof pallerot);
-            for (int frame = 0; frame < 70; frame++) // both caches built, the pointer's after 64 frames
+            for (int frame = 0; frame < pastPointerWait; frame++) // both caches built
                 piirtele(&surface);
             expectExact("the caches built");
             (axis ? pallerot[k].y : pallerot[k].x) += 17;
@@ -213,7 +215,7 @@ TEST_P(RenderExact, DrawnBeforeTheTableIsFilledAndAfter)
     // must not outlive the fill.
     clearPuf();
     memcpy(pallerot, firstFrame, sizeof pallerot);
-    for (int frame = 0; frame < 70; frame++)
+    for (int frame = 0; frame < pastPointerWait; frame++)
         piirtele(&surface);
     expectExact("before the fill");
     alustaPuf();
@@ -231,7 +233,7 @@ TEST_P(RenderExact, PointerBlobStandingStill)
     memcpy(pallerot, firstFrame, sizeof pallerot);
     pallerot[5] = {123, 234};
     for (int round = 0; round < 3; round++) {
-        for (int frame = 0; frame < 70; frame++) { // past the 64 still frames before the pointer's cache
+        for (int frame = 0; frame < pastPointerWait; frame++) {
             pallerot[3] = {x(rng), y(rng)};
             pallerot[4] = {x(rng), y(rng)};
             expectExact("pointer standing still");
