@@ -1,15 +1,15 @@
-// spans.cpp: one row of the renderer, planned and drawn. piirtele.cpp
-// decides which blobs go over which cache; this file cuts each row for those
-// blobs and sums it a vector at a time. It is compiled once for every target
+// spans.cpp: the renderer's rows, cut into spans and drawn. piirtele.cpp
+// decides which blobs go over which cache; this file cuts each row into
+// spans for those blobs and sums each span a vector at a time. It is compiled once for every target
 // Highway has for this processor family (foreach_target.h includes it again
 // for each), and Highway's dispatch runs the best one the processor has.
 //
 // One row, with blob A at column 37 and blob B at column 250. Each blob
 // cuts the row at its column rounded down to 16 (A at 32, B at 240), and
-// between two cuts every blob is read one way for the whole stretch:
+// between two cuts, a span, every blob is read one way all along:
 //
 //   column   0          32                      240                  400
-//            | stretch 0 |       stretch 1       |      stretch 2     |
+//            |   span 0  |         span 1        |        span 2      |
 //   blob A   |<<<<<<<<<<<|>>>>>>>>>>>>>>>>>>>>>>>|>>>>>>>>>>>>>>>>>>>>|
 //   blob B   |<<<<<<<<<<<|<<<<<<<<<<<<<<<<<<<<<<<|>>>>>>>>>>>>>>>>>>>>|
 //
@@ -20,8 +20,8 @@
 //     from the quarter row in its own order, from the |dx| of the vector's
 //     last pixel up to that of its first, and turned round
 //
-// A cut is a multiple of 16, so every stretch is a whole number of vectors
-// of any width up to 16 lanes, and no vector straddles a change of way.
+// A cut is a multiple of 16, so every span is a whole number of vectors of
+// any width up to 16 lanes, and no vector straddles a change of way.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "field/spans.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -42,7 +42,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // At most 16 lanes, so that a 16-pixel step is a whole number of vectors.
 typedef hn::CappedTag<uint32_t, 16> D;
 
-// How every row is cut for up to three blobs (the sketch above): stretch s
+// How every row is cut for up to three blobs (the sketch above): span s
 // runs from cuts[s] up to cuts[s + 1] and reads blob k backwards where bit
 // k of backwards[s] is set. Only the blobs' columns decide it, so one plan
 // serves all 300 rows.
@@ -92,12 +92,12 @@ HWY_INLINE void storeSums(D, hn::Vec<D> sum, uint8_t *HWY_RESTRICT at)
     hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<21>(sum))), d8, at);
 }
 
-// One stretch of a row, the columns from `from` up to but not including
-// `to`: the base row plus N blobs. Blob k is read through blobRow[k], which
+// One span of a row, the columns from `from` up to but not including `to`:
+// the base row plus N blobs. Blob k is read through blobRow[k], which
 // holds its value for column px at entry px when it is read forwards and
 // at entry -px when backwards; bit k of Back says which.
 template <int N, int Back, typename Out>
-void stretch(Out *HWY_RESTRICT out, const uint32_t *HWY_RESTRICT base, const uint32_t *const *HWY_RESTRICT blobRow,
+void span(Out *HWY_RESTRICT out, const uint32_t *HWY_RESTRICT base, const uint32_t *const *HWY_RESTRICT blobRow,
              int from, int to)
 {
     const D d;
@@ -114,25 +114,25 @@ void stretch(Out *HWY_RESTRICT out, const uint32_t *HWY_RESTRICT base, const uin
     }
 }
 
-// The stretches of N blobs, one for each way of reading them: entry b
-// reads blob k backwards where bit k of b is set. That is 22 compiled
-// stretches a target for the four kinds of rows drawn (three blobs or one
-// into a cache, three or two into a frame). One stretch with the count and
-// the ways read at run time is simpler, but it tests them for every vector:
+// The spans of N blobs, one for each way of reading them: entry b reads
+// blob k backwards where bit k of b is set. That is 22 compiled spans a
+// target for the four kinds of rows drawn (three blobs or one into a cache,
+// three or two into a frame). One span with the count and the ways read at
+// run time is simpler, but it tests them for every vector:
 // measured side by side, it drew a frame 20 to 90% slower and was no faster
 // in a window (docs/performance.md).
 template <int N, typename Out, int... Back>
-constexpr auto stretchesOf(std::integer_sequence<int, Back...>)
+constexpr auto spanWays(std::integer_sequence<int, Back...>)
 {
-    return std::array{stretch<N, Back, Out>...};
+    return std::array{span<N, Back, Out>...};
 }
 
-// All 300 rows of out, stride elements apart: base's rows (or zeros) plus
-// the N blobs at `at`.
+// Every span of all 300 rows of out, stride elements apart: base's rows (or
+// zeros) plus the N blobs at `at`.
 template <int N, typename Out>
-void rows(Out *HWY_RESTRICT out, int stride, const uint32_t *HWY_RESTRICT base, const BlobPosition *at)
+void spans(Out *HWY_RESTRICT out, int stride, const uint32_t *HWY_RESTRICT base, const BlobPosition *at)
 {
-    static constexpr auto stretchFor = stretchesOf<N, Out>(std::make_integer_sequence<int, 1 << N>());
+    static constexpr auto spanFor = spanWays<N, Out>(std::make_integer_sequence<int, 1 << N>());
     alignas(64) static const uint32_t zeros[400] = {};
     const RowPlan plan = planRow(at, N);
     const uint32_t *blobRow[N];
@@ -144,28 +144,28 @@ void rows(Out *HWY_RESTRICT out, int stride, const uint32_t *HWY_RESTRICT base, 
                 const uint32_t *row = quarter + quarterRow(abs(py - at[k].y));
                 blobRow[k] = plan.backwards[s] >> k & 1 ? row + at[k].x : row - at[k].x;
             }
-            stretchFor[plan.backwards[s]](out + py * stride, base ? base + py * 400 : zeros, blobRow, plan.cuts[s],
+            spanFor[plan.backwards[s]](out + py * stride, base ? base + py * 400 : zeros, blobRow, plan.cuts[s],
                                           plan.cuts[s + 1]);
         }
 }
 
 // The two caches: the still blobs over nothing, the pointer blob over them.
-void sumRows(uint32_t *HWY_RESTRICT sums, const uint32_t *HWY_RESTRICT base, const BlobPosition *at, int blobs)
+void sumSpans(uint32_t *HWY_RESTRICT sums, const uint32_t *HWY_RESTRICT base, const BlobPosition *at, int blobs)
 {
     if (blobs == 3)
-        rows<3>(sums, 400, base, at);
+        spans<3>(sums, 400, base, at);
     else
-        rows<1>(sums, 400, base, at);
+        spans<1>(sums, 400, base, at);
 }
 
 // A frame: the moving blobs, with the pointer blob or without, over a cache.
-void drawRows(uint8_t *HWY_RESTRICT pixels, int pitch, const uint32_t *HWY_RESTRICT base, const BlobPosition *at,
-              int blobs)
+void drawSpans(uint8_t *HWY_RESTRICT pixels, int pitch, const uint32_t *HWY_RESTRICT base, const BlobPosition *at,
+               int blobs)
 {
     if (blobs == 3)
-        rows<3>(pixels, pitch, base, at);
+        spans<3>(pixels, pitch, base, at);
     else
-        rows<2>(pixels, pitch, base, at);
+        spans<2>(pixels, pitch, base, at);
 }
 
 } // namespace HWY_NAMESPACE
@@ -174,17 +174,18 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace field {
-HWY_EXPORT(sumRows);
-HWY_EXPORT(drawRows);
+// Each target's own sumSpans and drawSpans, behind the two of spans.h.
+HWY_EXPORT(sumSpans);
+HWY_EXPORT(drawSpans);
 
-void sumBlobs(uint32_t *sums, const uint32_t *base, const BlobPosition *at, int blobs)
+void sumSpans(uint32_t *sums, const uint32_t *base, const BlobPosition *at, int blobs)
 {
-    HWY_DYNAMIC_DISPATCH(sumRows)(sums, base, at, blobs);
+    HWY_DYNAMIC_DISPATCH(sumSpans)(sums, base, at, blobs);
 }
 
-void drawBlobs(uint8_t *pixels, int pitch, const uint32_t *base, const BlobPosition *at, int blobs)
+void drawSpans(uint8_t *pixels, int pitch, const uint32_t *base, const BlobPosition *at, int blobs)
 {
-    HWY_DYNAMIC_DISPATCH(drawRows)(pixels, pitch, base, at, blobs);
+    HWY_DYNAMIC_DISPATCH(drawSpans)(pixels, pitch, base, at, blobs);
 }
 } // namespace field
 #endif // HWY_ONCE
