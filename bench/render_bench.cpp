@@ -15,15 +15,15 @@
 
 #include "app/run.h"
 #include "field/field.h"
+#include "field/targets.h"
+#include "field/testing.h"
 #include "motion/motion.h"
-#include "tests/reference/reference.h"
-#include "tests/shared.h"
-#include "tests/targets.h"
 
 namespace {
 
 Run run;
 SDL_Event noEvent; // SDL_NOEVENT: the pointer blob stays where it is
+BlobPosition startPositions[6]; // pallerot before the first run, which the random layouts undo
 uint8_t literalOut[300 * 400];
 SDL_Surface *surface;
 
@@ -41,7 +41,7 @@ double now()
 // renderers draw the same frames.
 void startMotion()
 {
-    memcpy(pallerot, firstFrame, sizeof pallerot);
+    memcpy(pallerot, startPositions, sizeof pallerot);
     startRun(&run);
 }
 
@@ -144,6 +144,7 @@ BENCHMARK(BM_alustaPuf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    memcpy(startPositions, pallerot, sizeof startPositions);
     surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 400, 300, 8, 0, 0, 0, 0);
     if (surface == NULL) {
         fprintf(stderr, "no surface: %s\n", SDL_GetError());

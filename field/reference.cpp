@@ -1,6 +1,5 @@
-#include "tests/reference/reference.h"
-
 #include "field/field.h"
+#include "field/testing.h"
 
 void referenceFrame(uint8_t out[300 * 400])
 {
