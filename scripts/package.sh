@@ -22,8 +22,7 @@ no_arguments package.sh "it takes no arguments" "$@"
 source "$root/scripts/quietbuild.sh"
 # The build run.sh makes, whole: CPack installs from it all that the
 # install rule names.
-build_quietly "$root/build.log" "package.sh: the build failed" "$build" \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF --
+build_demo "package.sh: the build failed"
 log=$build/cpack.log
 if ! (cd "$build" && cpack -G DEB --config CPackConfig.cmake) >"$log" 2>&1; then
     cat "$log" >&2

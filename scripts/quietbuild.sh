@@ -11,6 +11,12 @@
 #              all of it into LOG; on a terminal, one line that shows the
 #              build's percentage as it goes; should either fail, prints LOG
 #              and then FAILURE on stderr and ends the script with status 1
+#   build_demo FAILURE [BUILD_OPTION...]
+#              build/, as run.sh and package.sh make it, through
+#              build_quietly into build.log: a new build/ without the
+#              tests, whose packages neither command installs, and one that
+#              has them (the test command's) with them still, so that every
+#              build there goes on building them with the code they test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -43,4 +49,13 @@ build_quietly() {
         echo "$failure" >&2
         exit 1
     fi
+}
+
+build_demo() {
+    local failure=$1 root testing=()
+    shift
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    [[ -e $root/build/CMakeCache.txt ]] || testing=(-DBUILD_TESTING=OFF)
+    build_quietly "$root/build.log" "$failure" "$root/build" \
+        cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" -- "$@"
 }

@@ -28,10 +28,8 @@ fi
 "$root/scripts/setup.sh" run
 # shellcheck source=quietbuild.sh
 source "$root/scripts/quietbuild.sh"
-# The demo and its picture tool alone: no tests or benchmarks, whose
-# packages the run does not install.
-build_quietly "$root/build.log" "build failed" "$build" \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -- --target kimallusmylly windowshot
+# The demo and its picture tool alone.
+build_demo "build failed" --target kimallusmylly windowshot
 prog=$build/app/kimallusmylly
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
