@@ -2,13 +2,16 @@
 # Installs whatever is missing of the Debian packages one or more of the
 # user commands need; silent when nothing is.
 #
-#   setup.sh [LIST...]     LIST: run, page, windows, package, test or all
-#                          (all if none is given)
+#   scripts/setup.sh [LIST...]   LIST: run, quick, page, windows, package,
+#                                test or all (all if none is given)
+#   scripts/setup.sh --help      this text
 #
 # Each LIST is scripts/packages-LIST.txt: run for building and running the
-# demo (run.sh), page for the web page (web.sh), windows for the Windows zip
-# (windows.sh), package for what the Debian package adds to run
-# (package.sh), test for what the tests add to all of those (test.sh).
+# demo (run.sh), quick for what the contributor's tests add to run
+# (test.sh --quick), page for the web page (web.sh), windows for the Windows
+# zip (windows.sh), package for what the Debian package adds to run
+# (package.sh), test for what the whole test command adds to all of those
+# (test.sh).
 #
 # A line may name alternatives, "a | b": the first one this system's archive
 # has is installed, and one already installed counts. A name the archive
@@ -25,16 +28,15 @@
 # to the build, which then says what it still misses.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-usage() {
-    echo "usage: scripts/setup.sh [run|page|windows|package|test|all]..."
-}
+# shellcheck source=usage.sh
+source "$here/usage.sh"
 lists=()
 for list in "${@:-all}"; do
     case $list in
-    run|page|windows|package|test) lists+=("$here/packages-$list.txt") ;;
-    all) lists+=("$here"/packages-{run,page,windows,package,test}.txt) ;;
-    -h|--help) usage; exit 0 ;;
-    *) usage >&2; exit 2 ;;
+    run|quick|page|windows|package|test) lists+=("$here/packages-$list.txt") ;;
+    all) lists+=("$here"/packages-{run,quick,page,windows,package,test}.txt) ;;
+    -h|--help) [[ $# -eq 1 ]] && { script_help; exit 0; } ;&
+    *) refuse "scripts/setup.sh [run|quick|page|windows|package|test|all]..." ;;
     esac
 done
 

@@ -1,26 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing of every package list, builds the project twice
-# (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# every test in both.
+# Every test, or the contributor's few.
 #
-#   scripts/test.sh
-#   scripts/test.sh --help         this text
+#   scripts/test.sh            installs what is missing of every package
+#                              list, builds the project twice (plain in
+#                              build/, and with AddressSanitizer and
+#                              UndefinedBehaviorSanitizer in build-sanitize/)
+#                              and runs every test of both: what CI runs
+#   scripts/test.sh --quick    installs only what the unit, tool and script
+#                              tests need (packages-run.txt and
+#                              packages-quick.txt), builds build/ with its
+#                              tests and runs those three groups: minutes
+#   scripts/test.sh --help     this text
+#
+# Either way build/ then has its tests: `cmake --build build && ctest
+# --test-dir build -L LABEL` builds what changed and runs one group.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-no_arguments test.sh "it takes no arguments; ctest -L LABEL runs one group once build/ is there" "$@"
+quick=
+case "$*" in
+'') ;;
+--quick) quick=yes ;;
+-h|--help) script_help; exit 0 ;;
+*) refuse "test.sh [--quick]   (--help says what each runs)" ;;
+esac
 
-"$root/scripts/setup.sh"
 # shellcheck source=quietbuild.sh
 source "$root/scripts/quietbuild.sh"
-
 build() { # dir, extra cmake arguments...
     local dir=$1; shift
     build_quietly "$root/$dir.log" "build in $dir failed" "$root/$dir" \
         cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" --
 }
 
+if [[ -n $quick ]]; then
+    "$root/scripts/setup.sh" run quick
+    build build
+    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs" -L '^(unit|tool|scripts)$'
+    exit
+fi
+
+"$root/scripts/setup.sh"
 echo "== plain build"
 build build
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
