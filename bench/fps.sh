@@ -16,8 +16,7 @@
 # with whatever else the machine is doing.
 set -euo pipefail
 usage() {
-    echo "usage: bench/fps.sh [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]" >&2
-    echo "  seconds-a-run: a number above 0 (default 4); rounds: a whole number above 0 (default 5)" >&2
+    echo "usage: bench/fps.sh [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]   (seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5)" >&2
     exit 2
 }
 [[ $# -le 4 ]] || usage
@@ -28,7 +27,7 @@ rounds=${3:-5}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || usage
 case ${4:-} in
 ''|classic|compat|windows) ;;
-*) echo "fps.sh: the library is classic, compat or windows, not $4" >&2; usage ;;
+*) usage ;;
 esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)

@@ -50,8 +50,7 @@ case "${1:-}" in
         usage "[PORT]   (PORT from 0 to 65535; 0 or none: any free one)"
     ;;
 *)
-    script_help >&2
-    exit 2
+    usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]]   (--help says what each does)"
     ;;
 esac
 

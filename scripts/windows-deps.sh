@@ -6,7 +6,8 @@
 # in DIR/prefix; once done, a second run with the same sources and compiler
 # does nothing.
 #
-#   windows-deps.sh DIR
+#   scripts/windows-deps.sh DIR
+#   scripts/windows-deps.sh --help     this text
 #
 # The sources come through apt's own `apt-get source`, with a private source
 # list for Debian 12 on the mirror this machine's apt uses (MIRROR overrides
@@ -17,7 +18,13 @@
 # replaces the one before on the mirror.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=$(mkdir -p "${1:?usage: windows-deps.sh DIR}" && cd "$1" && pwd)
+# shellcheck source=usage.sh
+source "$root/scripts/usage.sh"
+case ${1:-} in
+-h|--help) [[ $# -eq 1 ]] && { script_help; exit 0; } ;;
+esac
+[[ $# -eq 1 && -n $1 && $1 != -* ]] || refuse "windows-deps.sh DIR   (scripts/windows.sh runs it with DIR its build folder's deps/)"
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
 host=x86_64-w64-mingw32
 # shellcheck source=quietbuild.sh
 source "$root/scripts/quietbuild.sh"

@@ -4,8 +4,8 @@
 #   scripts_test.sh shellcheck   every script, as the tree holds them when
 #                                the test runs, clean at warning level
 #   scripts_test.sh arguments    unknown options, bad numbers and ports
-#                                refused with the usage and status 2, and
-#                                --help answered, before anything is
+#                                refused with one usage line and status 2,
+#                                and --help answered, before anything is
 #                                installed, built or started
 #   scripts_test.sh links        every relative link of README.md and docs/
 #                                names a file there, and its #anchor a heading
@@ -44,13 +44,14 @@ arguments)
     untouched() { # what was asked
         [[ ! -e $stand_ins/called ]] || fail "$*: called $(cat "$stand_ins/called") before checking its arguments"
     }
-    refused() { # expected message, command...
+    refused() { # expected message, command...: one usage line on stderr, status 2
         local want=$1 out status=0
         shift
         out=$(PATH=$stand_ins:$PATH "$@" 2>&1 >/dev/null) || status=$?
         untouched "$@"
         [[ $status -eq 2 ]] || fail "$* exited $status, not 2"
         [[ $out == *"$want"* ]] || fail "$*: no '$want' in: $out"
+        [[ $out != *$'\n'* ]] || fail "$*: more than the usage line: $out"
     }
     answered() { # expected text, command...: --help's usage on stdout, status 0
         local want=$1 out status=0
@@ -63,10 +64,15 @@ arguments)
     # Every user command: an option it does not know, or words it does not take.
     refused "usage: run.sh" scripts/run.sh --bogus
     refused "usage: test.sh" scripts/test.sh extra
+    refused "usage: test.sh" scripts/test.sh --quick extra
     refused "usage: package.sh" scripts/package.sh --bogus
     refused "usage: windows.sh" scripts/windows.sh --bogus
     refused "usage: windows.sh" scripts/windows.sh one two
     refused "usage: scripts/setup.sh" scripts/setup.sh run bogus
+    for args in '' --bogus 'a b'; do
+        # shellcheck disable=SC2086 # the words are the arguments
+        refused "usage: windows-deps.sh" scripts/windows-deps.sh $args
+    done
     for args in --bogus --help-me --build=x '--build x' --test; do
         # shellcheck disable=SC2086 # the words are the arguments
         refused "web.sh" scripts/web.sh $args
@@ -75,7 +81,7 @@ arguments)
         # shellcheck disable=SC2086 # the words are the arguments
         refused "fresh-debian.sh" scripts/fresh-debian.sh $args
     done
-    for script in run test package windows web setup fresh-debian; do
+    for script in run test package windows windows-deps web setup fresh-debian; do
         answered "scripts/$script.sh" "scripts/$script.sh" --help
     done
     for seconds in abc -1 1e3 ' 1' 0x10; do
@@ -92,11 +98,16 @@ arguments)
         # shellcheck disable=SC2086 # the words are the arguments
         refused "usage: web.sh" scripts/web.sh $args
     done
-    # The page's benchmark itself, which is node's to run.
-    status=0
-    out=$(node bench/page_bench.js /nonexistent 4 five 2>&1 >/dev/null) || status=$?
-    [[ $status -eq 2 && $out == *"usage: node page_bench.js"* ]] || fail "page_bench.js exited $status: $out"
-    echo "ok"
+    # The page's benchmark itself, which is node's to run: node comes with
+    # the whole test command's packages, not with the contributor's.
+    if command -v node >/dev/null; then
+        status=0
+        out=$(node bench/page_bench.js /nonexistent 4 five 2>&1 >/dev/null) || status=$?
+        [[ $status -eq 2 && $out == *"usage: node page_bench.js"* ]] || fail "page_bench.js exited $status: $out"
+        echo "ok"
+    else
+        echo "ok, but for page_bench.js: no node here (scripts/setup.sh test installs it)"
+    fi
     ;;
 links)
     # Markdown outside code blocks: each "](target)" one line, FILE TARGET.
