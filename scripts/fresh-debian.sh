@@ -6,18 +6,22 @@
 # and fetched (packages, and MB as apt counts them), how long it took and
 # what it made, and a last line PASS or FAIL; a command fails there if it
 # installed anything that only the tests need. Needs root, and from half an
-# hour to an hour and a half for all five commands on 2 cores; not part of
+# hour to an hour and a half for all six commands on 2 cores; not part of
 # the test command.
 #
 #   sudo scripts/fresh-debian.sh [--commands LIST] RELEASE [SOURCE [REF]]
+#   scripts/fresh-debian.sh --help   this text
 #
-#   LIST     which commands, comma-separated (all five if not given):
+#   LIST     which commands, comma-separated (all six if not given):
 #              run      ./scripts/run.sh with no DISPLAY, in a root of its own,
 #              package  then ./scripts/package.sh there, the .deb installed
 #                       with apt-get and its program started,
 #              test     then ./scripts/test.sh there;
 #              page     ./scripts/web.sh --build, alone in a root of its own;
-#              windows  ./scripts/windows.sh, alone in a root of its own
+#              windows  ./scripts/windows.sh, alone in a root of its own;
+#              quick    ./scripts/test.sh --quick, alone in a root of its own,
+#                       then run.sh there and the edit-build-test loop the
+#                       README gives, which must catch a broken change
 #   RELEASE  bookworm (Debian 12), trixie (Debian 13), forky or testing
 #            (the next Debian), or any suite of the mirror
 #   SOURCE   a git checkout of the project (default: the one this script is in)
@@ -36,16 +40,16 @@ set -euo pipefail
 # shellcheck source=usage.sh
 source "$(dirname "$0")/usage.sh"
 usage() {
-    refuse "fresh-debian.sh [--commands run,package,test,page,windows] RELEASE [SOURCE [REF]]"
+    refuse "fresh-debian.sh [--commands run,package,test,page,windows,quick] RELEASE [SOURCE [REF]]"
 }
-commands=run,package,test,page,windows
+commands=run,package,test,page,windows,quick
 case ${1:-} in
 -h|--help)
     script_help
     exit 0
     ;;
 --commands)
-    [[ $# -ge 2 && $2 =~ ^(run|package|test|page|windows)(,(run|package|test|page|windows))*$ ]] || usage
+    [[ $# -ge 2 && $2 =~ ^(run|package|test|page|windows|quick)(,(run|package|test|page|windows|quick))*$ ]] || usage
     commands=$2
     shift 2
     ;;
@@ -149,6 +153,8 @@ summary() {
     grep -ah '^Depends: \|^installed program: ' "$logs/deb.log" 2>/dev/null | sed 's/^/   /' || true
     grep -ah '\.html$' "$logs/page.log" 2>/dev/null | tail -1 | sed 's/^/   web.sh --build: /' || true
     grep -ah '\.zip$' "$logs/windows.log" 2>/dev/null | tail -1 | sed 's/^/   windows.sh: /' || true
+    grep -ah 'tests passed' "$logs/quick.log" 2>/dev/null | tail -1 | sed 's/^/   test.sh --quick: /' || true
+    grep -ah '^the loop\|tests passed\|tests failed' "$logs/loop.log" 2>/dev/null | sed 's/^/   loop: /' || true
     if [ "$failed" -eq 0 ]; then echo "PASS: fresh Debian $release"; else echo "FAIL: fresh Debian $release"; fi
 }
 
@@ -159,8 +165,10 @@ inside() { # ROOT COMMAND: run as root in that system, in the project, with a lo
         bash -c "cd /root/kimallusmylly && $2"
 }
 
-# What only the tests need: no user command but the test command may bring it.
-tests_only="chromium firefox-esr wine wine64 qemu-user qemu-user-static valgrind lintian googletest libgtest-dev libbenchmark-dev g++-aarch64-linux-gnu"
+# What only the whole test command needs, and what the contributor's tests
+# add to it: no other user command may bring either.
+whole_tests_only="chromium firefox-esr wine wine64 qemu-user qemu-user-static valgrind lintian libbenchmark-dev g++-aarch64-linux-gnu"
+tests_only="$whole_tests_only googletest libgtest-dev"
 # Nor may the desktop's commands bring the page's or the zip's compilers.
 desktop_only="$tests_only emscripten nodejs npm mingw-w64"
 # measured NAME ROOT LOG COMMAND [NOT...]: a step that runs COMMAND in ROOT
@@ -222,9 +230,10 @@ run_all() {
     mkdir -p "$base/root/kimallusmylly"
     git -C "$src" archive "$commit" | tar -x -C "$base/root/kimallusmylly"
 
-    # The page and the zip each in a fresh root of their own.
+    # The page, the zip and the contributor's tests each in a fresh root of
+    # their own.
     local alone=() door
-    [ "$arch" = "$host_arch" ] && for door in page windows; do
+    [ "$arch" = "$host_arch" ] && for door in page windows quick; do
         wants "$door" || continue
         cp -a "$base" "$base.$door"
         roots+=("$base.$door")
@@ -275,6 +284,24 @@ run_all() {
         case $door in
         page) measured "web.sh --build" "$base.page" "$logs/page.log" './scripts/web.sh --build' $tests_only mingw-w64 npm || true ;;
         windows) measured windows.sh "$base.windows" "$logs/windows.log" ./scripts/windows.sh $tests_only emscripten nodejs npm || true ;;
+        quick)
+            # Then the demo's run, which leaves build/ its tests, and the
+            # README's loop after an edit that breaks the orbit's period:
+            # the unit tests must be built again and fail.
+            measured "test.sh --quick" "$base.quick" "$logs/quick.log" './scripts/test.sh --quick' \
+                $whole_tests_only emscripten nodejs npm mingw-w64 &&
+                step "run.sh, then the loop" "$logs/loop.log" inside "$base.quick" '
+                    set -eo pipefail
+                    ./scripts/run.sh | grep "^Aika: "
+                    loop() { cmake --build build -j "$(nproc)" >/dev/null && ctest --test-dir build -L unit --no-tests=error; }
+                    loop | tail -1
+                    cp motion/motion.cpp /tmp/motion.cpp
+                    sed -i "s/frameCount % 360/frameCount % 359/" motion/motion.cpp
+                    if loop >/tmp/broken.log 2>&1; then echo "the loop passed with the orbit broken"; exit 1; fi
+                    echo "the loop with the orbit broken: $(grep "tests passed" /tmp/broken.log)"
+                    cp /tmp/motion.cpp motion/motion.cpp
+                    loop | tail -1' || true
+            ;;
         esac
     done
 }
