@@ -1,7 +1,7 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64
-# (x86_64-w64-mingw32-g++); its programs run under Wine. The top-level
-# CMakeLists.txt builds SDL 1.2 and Highway for it (scripts/windows-deps.sh)
-# and names Wine as the emulator, with a prefix of the build's own.
+# (x86_64-w64-mingw32-g++); its programs run under Wine. cmake/windows.cmake
+# finds SDL 1.2 and Highway for it, which scripts/windows-deps.sh builds, and
+# names Wine as the emulator, with a prefix of the build's own.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 # The POSIX thread model: GoogleTest needs std::mutex, which GCC 12's win32

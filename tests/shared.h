@@ -5,8 +5,8 @@
 //   fnv(data, n, h)   FNV-1a over bytes, carried on from h
 //   pufHash, orbitHash  the start-up tables' hashes, pinned
 //
-// The literal sum every renderer must equal, referenceFrame, is a library of
-// its own that the renderer benchmark links too: tests/reference/reference.h.
+// The literal sum every renderer must equal, referenceFrame, is the field
+// library's, which the renderer benchmark times too: field/testing.h.
 #pragma once
 
 #include <stddef.h>

@@ -3,7 +3,8 @@
 // One quarter of puf, as the integers entry * 2^21, exact (spans.cpp says
 // why, at its shift by 21). An entry depends only on dx * dx and dy * dy, so
 // every value of puf is found in the quarter at (|dy|, |dx|): 301 rows of
-// 401 values, 483 kB where puf is 1.92 MB. Row a (|dy| = a) starts at
+// 401 values, laid out below in 400 + 301 * 416 entries, 502 kB where puf
+// is 1.92 MB. Row a (|dy| = a) starts at
 // quarter + 400 + a * 416 and holds |dx| = b at entry 15 + b; entries 0-14
 // hold |dx| = 15 down to 1 once more, so a vector that starts up to 15
 // columns left of a blob's own column reads on into the mirror instead of
