@@ -154,7 +154,7 @@ summary() {
     grep -ah '\.html$' "$logs/page.log" 2>/dev/null | tail -1 | sed 's/^/   web.sh --build: /' || true
     grep -ah '\.zip$' "$logs/windows.log" 2>/dev/null | tail -1 | sed 's/^/   windows.sh: /' || true
     grep -ah 'tests passed' "$logs/quick.log" 2>/dev/null | tail -1 | sed 's/^/   test.sh --quick: /' || true
-    grep -ah '^the loop\|tests passed\|tests failed' "$logs/loop.log" 2>/dev/null | sed 's/^/   loop: /' || true
+    grep -ah '^the loop' "$logs/loop.log" 2>/dev/null | sed 's/^/   /' || true
     if [ "$failed" -eq 0 ]; then echo "PASS: fresh Debian $release"; else echo "FAIL: fresh Debian $release"; fi
 }
 
@@ -294,13 +294,13 @@ run_all() {
                     set -eo pipefail
                     ./scripts/run.sh | grep "^Aika: "
                     loop() { cmake --build build -j "$(nproc)" >/dev/null && ctest --test-dir build -L unit --no-tests=error; }
-                    loop | tail -1
+                    echo "the loop after run.sh: $(loop | grep "tests passed")"
                     cp motion/motion.cpp /tmp/motion.cpp
                     sed -i "s/frameCount % 360/frameCount % 359/" motion/motion.cpp
                     if loop >/tmp/broken.log 2>&1; then echo "the loop passed with the orbit broken"; exit 1; fi
                     echo "the loop with the orbit broken: $(grep "tests passed" /tmp/broken.log)"
                     cp /tmp/motion.cpp motion/motion.cpp
-                    loop | tail -1' || true
+                    echo "the loop with the orbit mended: $(loop | grep "tests passed")"' || true
             ;;
         esac
     done
