@@ -125,6 +125,8 @@ if [[ $desktop == x ]]; then
     start_xvfb "$work" || { echo "fps.sh: $why:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 else
     command -v sway >/dev/null || { echo "fps.sh: --$desktop needs sway (apt-get install sway)" >&2; exit 1; }
+    [[ $desktop == wayland ]] || command -v Xwayland >/dev/null ||
+        { echo "fps.sh: --xwayland needs Xwayland (apt-get install xwayland)" >&2; exit 1; }
     wl=$work/wl
     mkdir "$wl"
     as_user=(env -i PATH="$PATH" HOME="$wl" XDG_RUNTIME_DIR="$wl" ${LD_LIBRARY_PATH:+LD_LIBRARY_PATH="$LD_LIBRARY_PATH"})
@@ -146,14 +148,17 @@ else
     [[ -n $socket && -n $ipc ]] || { echo "fps.sh: sway did not start:" >&2; cat "$work/sway.log" >&2; exit 1; }
     as_user+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
     if [[ $desktop == xwayland ]]; then
-        # The X display sway gives its own clients.
-        for _ in $(seq 300); do
+        # The X display sway gives its own clients; none without Xwayland,
+        # and then the programs would take Wayland.
+        xdisplay=
+        for _ in $(seq 100); do
             "${as_user[@]}" swaymsg exec "echo \$DISPLAY >$wl/display" >/dev/null || true
-            sleep 0.1
-            [[ ! -s $wl/display ]] || break
+            sleep 0.3
+            xdisplay=$(cat "$wl/display" 2>/dev/null) || xdisplay=
+            [[ -z $xdisplay ]] || break
         done
-        [[ -s $wl/display ]] || { echo "fps.sh: sway gave no X display" >&2; exit 1; }
-        as_user+=(DISPLAY="$(cat "$wl/display")")
+        [[ -n $xdisplay ]] || { echo "fps.sh: sway gave no X display (apt-get install xwayland)" >&2; exit 1; }
+        as_user+=(DISPLAY="$xdisplay")
     fi
     # A build under a folder of root's is out of nobody's reach.
     if ! "${as_user[@]}" test -x "$demo"; then
