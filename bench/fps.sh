@@ -27,8 +27,7 @@
 #   request ends each run. The compatibility library only; needs sway.
 set -euo pipefail
 usage() {
-    echo "usage: bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]" >&2
-    echo "  seconds-a-run: a number above 0 (default 4); rounds: a whole number above 0 (default 5)" >&2
+    echo "usage: bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]   (seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5; --wayland and --xwayland on compat only, --present not on windows)" >&2
     exit 2
 }
 present=
@@ -49,14 +48,12 @@ rounds=${3:-5}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || usage
 case ${4:-} in
 ''|classic|compat|windows) ;;
-*) echo "fps.sh: the library is classic, compat or windows, not $4" >&2; usage ;;
+*) usage ;;
 esac
 # Only the compatibility library has a Wayland driver or presents through
 # SDL's renderers.
-if [[ $desktop != x && ${4:-compat} != compat ]]; then
-    echo "fps.sh: --$desktop runs on the compatibility library only" >&2; usage
-fi
-[[ -z $present || ${4:-} != windows ]] || { echo "fps.sh: --present is for the SDL 1.2 libraries on X or Wayland, not windows" >&2; usage; }
+[[ $desktop == x || ${4:-compat} == compat ]] || usage
+[[ -z $present || ${4:-} != windows ]] || usage
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 demo=$build/app/kimallusmylly
