@@ -1,5 +1,6 @@
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "app/window.h"
 
@@ -7,6 +8,47 @@
 // three ways (a window that would not open, the report, the process
 // exiting after a failure), and each must leave the library shut down, once.
 static bool libraryStarted;
+
+#if defined(__unix__) && !defined(__APPLE__)
+// Set to something that turns it on: empty and "0" are off, as the library
+// reads them.
+static bool askedFor(const char *name)
+{
+    const char *value = getenv(name);
+    return value != NULL && *value != 0 && strcmp(value, "0") != 0;
+}
+
+// How the SDL2-based library puts the 8-bit frames on the screen. Left to
+// itself it presents every flip through OpenGL, which with no GPU (a virtual
+// machine, a remote desktop, Xvfb) is Mesa's software rasteriser at 1 to 3 ms
+// a frame: a tenth of the classic library's rate. SDL's software renderer on
+// X's own framebuffer converts the frame and puts it to the window as a
+// shared-memory image, as the classic library does, at three to five times
+// the rate. It takes both settings: the software renderer alone draws into a
+// window surface that SDL backs by an OpenGL texture again. On a desktop with
+// a GPU this is the classic library's way of drawing there; neither path
+// waits for the vertical blank (the library asks for none unless told to),
+// so it tears no more than before.
+// The library keeps its own choice:
+// - on Wayland, which has no framebuffer of its own: SDL2 falls back to
+//   OpenGL, and SDL 3 refuses the mode;
+// - when the user set either, or asked for vsync, which X's framebuffer
+//   cannot wait for;
+// - in a scaled window, which a GPU scales for nothing where the software
+//   renderer would stretch every frame on the processor.
+// The classic library reads none of these names.
+static void choosePresentPath()
+{
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    const char *scaling = getenv("SDL12COMPAT_WINDOW_SCALING");
+    if (strcmp(driver, "x11") != 0 || getenv("SDL_RENDER_DRIVER") != NULL ||
+        getenv("SDL_FRAMEBUFFER_ACCELERATION") != NULL || askedFor("SDL12COMPAT_SYNC_TO_VBLANK") ||
+        askedFor("SDL_RENDER_VSYNC") || (scaling != NULL && *scaling != 0 && atof(scaling) != 1.0))
+        return;
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+}
+#endif
 
 SDL_Surface *openWindow()
 {
@@ -22,6 +64,7 @@ SDL_Surface *openWindow()
     const char *wayland = getenv("WAYLAND_DISPLAY");
     bool waylandOnly = (x == NULL || *x == 0) && wayland != NULL && *wayland != 0;
     setenv("SDL_VIDEODRIVER", waylandOnly ? "wayland" : "x11", 0);
+    choosePresentPath();
 #endif
     // Counted as started before the call: a failed start can leave parts of
     // the library up, and SDL_Quit takes down whatever did start.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The demo's frame rate against the same frame loop with nothing drawn.
+# The demo's frame rate against the same frame loop with nothing drawn, or
+# against itself on the SDL 1.2 library's own way of presenting its frames.
 #
-#   bench/fps.sh [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]
+#   bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]
 #
 # The last argument is the SDL 1.2 library both run on: the classic one or
 # the SDL2-based compatibility library (default: the one the system loads);
@@ -14,11 +15,31 @@
 # fps from the run's report line and prints the median of each and the
 # demo's rate as a share of the empty loop's. Not a test: the figures move
 # with whatever else the machine is doing.
+#
+# --present: the demo as it chooses its way of presenting frames, against
+#   the demo with SDL_FRAMEBUFFER_ACCELERATION=1 in its environment, a
+#   setting of the user's that leaves the compatibility library its own
+#   renderer (OpenGL, where the program would choose X's own framebuffer);
+#   the share is then the one's rate over the other's.
+# --wayland: in a headless sway (its software renderer, no X server) instead
+#   of Xvfb; --xwayland: in the same with Xwayland, on its X display. The
+#   programs run as nobody where the script runs as root, and sway's close
+#   request ends each run. The compatibility library only; needs sway.
 set -euo pipefail
 usage() {
-    echo "usage: bench/fps.sh [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]   (seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5)" >&2
+    echo "usage: bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]   (seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5; --wayland and --xwayland on compat only, --present not on windows)" >&2
     exit 2
 }
+present=
+desktop=x
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+    --present) present=yes ;;
+    --wayland|--xwayland) [[ $desktop == x ]] || usage; desktop=${1#--} ;;
+    *) usage ;;
+    esac
+    shift
+done
 [[ $# -le 4 ]] || usage
 seconds=${2:-4}
 rounds=${3:-5}
@@ -29,6 +50,10 @@ case ${4:-} in
 ''|classic|compat|windows) ;;
 *) usage ;;
 esac
+# Only the compatibility library has a Wayland driver or presents through
+# SDL's renderers.
+[[ $desktop == x || ${4:-compat} == compat ]] || usage
+[[ -z $present || ${4:-} != windows ]] || usage
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 demo=$build/app/kimallusmylly
@@ -62,6 +87,7 @@ else
     if [[ $system =~ libSDL-1\.2\.so\.1\.2\.[0-9]+$ ]]; then kind=compat; else kind=classic; fi
 fi
 library=${4:-$kind}
+[[ $desktop == x ]] || library=compat
 case $library in
 "$kind") ;;
 compat)
@@ -79,53 +105,130 @@ else
 fi
 
 work=$(mktemp -d)
+sway_pid=
 cleanup() {
     if [[ -n $demo_pid ]]; then stop_process "$demo_pid"; fi
     stop_xvfb
+    if [[ -n $sway_pid ]]; then stop_process "$sway_pid"; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
-start_xvfb "$work" || { echo "fps.sh: $why:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 
-# One run: start, wait for its window, let it run, press Escape; the rate
-# from its report in $fps. Run in this shell, not in a command substitution,
-# so that demo_pid is the one the EXIT trap sees.
-fps_of() { # executable
-    start_demo "$work" "${run[@]}" "$1"
-    wait_demo_window "$demo_pid" 30 || { echo "fps.sh: no window from $1:" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
-    sleep "$seconds"
-    escape_demo "$demo_pid" 30 || { echo "fps.sh: $1 did not stop on Escape" >&2; exit 1; }
+# The demo's desktop: Xvfb, or a headless sway as the end-to-end tests start
+# it (tests/e2e/demo_run.sh), its programs run by $as_user. sway refuses to
+# run as root: then it, and the programs, run as nobody.
+as_user=()
+if [[ $desktop == x ]]; then
+    start_xvfb "$work" || { echo "fps.sh: $why:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+else
+    command -v sway >/dev/null || { echo "fps.sh: --$desktop needs sway (apt-get install sway)" >&2; exit 1; }
+    [[ $desktop == wayland ]] || command -v Xwayland >/dev/null ||
+        { echo "fps.sh: --xwayland needs Xwayland (apt-get install xwayland)" >&2; exit 1; }
+    wl=$work/wl
+    mkdir "$wl"
+    as_user=(env -i PATH="$PATH" HOME="$wl" XDG_RUNTIME_DIR="$wl" ${LD_LIBRARY_PATH:+LD_LIBRARY_PATH="$LD_LIBRARY_PATH"})
+    if [[ $(id -u) -eq 0 ]]; then
+        chmod 755 "$work"
+        chown 65534:65534 "$wl"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    fi
+    printf 'xwayland %s\noutput * resolution 1024x512\n' "$([[ $desktop == xwayland ]] && echo force || echo disable)" >"$wl/sway.conf"
+    "${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman sway -c "$wl/sway.conf" >"$work/sway.log" 2>&1 &
+    sway_pid=$!
+    for _ in $(seq 300); do
+        socket=$(find "$wl" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -1)
+        ipc=$(find "$wl" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)
+        [[ -z $socket || -z $ipc ]] || break
+        kill -0 "$sway_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -n $socket && -n $ipc ]] || { echo "fps.sh: sway did not start:" >&2; cat "$work/sway.log" >&2; exit 1; }
+    as_user+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
+    if [[ $desktop == xwayland ]]; then
+        # The X display sway gives its own clients; none without Xwayland,
+        # and then the programs would take Wayland.
+        xdisplay=
+        for _ in $(seq 100); do
+            "${as_user[@]}" swaymsg exec "echo \$DISPLAY >$wl/display" >/dev/null || true
+            sleep 0.3
+            xdisplay=$(cat "$wl/display" 2>/dev/null) || xdisplay=
+            [[ -z $xdisplay ]] || break
+        done
+        [[ -n $xdisplay ]] || { echo "fps.sh: sway gave no X display (apt-get install xwayland)" >&2; exit 1; }
+        as_user+=(DISPLAY="$xdisplay")
+    fi
+    # A build under a folder of root's is out of nobody's reach.
+    if ! "${as_user[@]}" test -x "$demo"; then
+        cp "$demo" "$empty" "$wl/"
+        demo=$wl/$(basename "$demo") empty=$wl/$(basename "$empty")
+    fi
+fi
+
+sway_window() { # PID: the program's window is on sway's tree
+    local _
+    for _ in $(seq 300); do
+        "${as_user[@]}" swaymsg -t get_tree | grep -q '"name": "Kimallusmylly"' && return 0
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    return 1
+}
+
+# One run of the program the words name, VAR=VALUE words first: start, wait
+# for its window, let it run, press Escape (or ask sway to close it); the
+# rate from its report in $fps. Run in this shell, not in a command
+# substitution, so that demo_pid is the one the EXIT trap sees.
+fps_of() { # [VAR=VALUE]... executable
+    local exe=${*: -1}
+    start_demo "$work" "${as_user[@]}" "${@:1:$#-1}" "${run[@]}" "$exe"
+    if [[ $desktop == x ]]; then
+        wait_demo_window "$demo_pid" 30 || { echo "fps.sh: no window from $*:" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
+        sleep "$seconds"
+        escape_demo "$demo_pid" 30 || { echo "fps.sh: $* did not stop on Escape" >&2; exit 1; }
+    else
+        sway_window "$demo_pid" || { echo "fps.sh: no window from $*:" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
+        sleep "$seconds"
+        "${as_user[@]}" swaymsg '[title="^Kimallusmylly$"] kill' >/dev/null || true
+    fi
     wait_demo_exit "$demo_pid" 30 || true
     demo_pid=
     if [[ ${#run[@]} -gt 0 ]]; then
         # SDL's shim wrote the report beside the program, once Wine is done.
         wineserver -w
-        tr -d '\r' <"$(dirname "$1")/stdout.txt" >"$work/out"
+        tr -d '\r' <"$(dirname "$exe")/stdout.txt" >"$work/out"
     fi
-    read_report "$work/out" || { echo "fps.sh: no report from $1 ($why):" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
+    read_report "$work/out" || { echo "fps.sh: no report from $* ($why):" >&2; cat "$work/out" "$work/err" >&2; exit 1; }
     fps=$report_fps
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: >"$work/demo"
-: >"$work/empty"
+# What the demo is measured against, and the names both go by.
+if [[ -n $present ]]; then
+    other=(SDL_FRAMEBUFFER_ACCELERATION=1 "$demo")
+    one="chosen path" two="library's own path" share=chosen/own
+else
+    other=("$empty")
+    one=demo two="empty loop" share=demo/empty
+fi
+: >"$work/one"
+: >"$work/two"
 : >"$work/ratio"
 for round in $(seq "$rounds"); do
     fps_of "$demo"
     d=$fps
-    fps_of "$empty"
+    fps_of "${other[@]}"
     e=$fps
     r=$(awk -v d="$d" -v e="$e" 'BEGIN { printf "%.1f", 100 * d / e }')
-    echo "round $round: demo $d fps, empty loop $e fps, demo/empty $r%"
-    echo "$d" >>"$work/demo"
-    echo "$e" >>"$work/empty"
+    echo "round $round: $one $d fps, $two $e fps, $share $r%"
+    echo "$d" >>"$work/one"
+    echo "$e" >>"$work/two"
     echo "$r" >>"$work/ratio"
 done
 # The machine's speed drifts over a run; a round's two runs are seconds
 # apart, so the median of the rounds' own ratios is the steadier figure.
-d=$(median <"$work/demo")
-e=$(median <"$work/empty")
+d=$(median <"$work/one")
+e=$(median <"$work/two")
 r=$(median <"$work/ratio")
-awk -v d="$d" -v e="$e" -v r="$r" \
-    'BEGIN { printf "median: demo %.1f fps, empty loop %.1f fps, demo/empty %.1f%% (median of rounds %.1f%%)\n", d, e, 100 * d / e, r }'
+awk -v d="$d" -v e="$e" -v r="$r" -v one="$one" -v two="$two" -v share="$share" \
+    'BEGIN { printf "median: %s %.1f fps, %s %.1f fps, %s %.1f%% (median of rounds %.1f%%)\n", one, d, two, e, share, 100 * d / e, r }'

@@ -92,6 +92,11 @@ arguments)
         # shellcheck disable=SC2086 # the words are the arguments
         refused "usage: bench/fps.sh" bench/fps.sh /nonexistent $args
     done
+    # Its options, and the libraries they cannot run on.
+    refused "usage: bench/fps.sh" bench/fps.sh --bogus /nonexistent
+    refused "usage: bench/fps.sh" bench/fps.sh --wayland --xwayland /nonexistent
+    refused "usage: bench/fps.sh" bench/fps.sh --present /nonexistent 1 2 windows
+    refused "usage: bench/fps.sh" bench/fps.sh --xwayland /nonexistent 1 2 classic
     # The page's script checks its port and benchmark figures before setup
     # and build, its benchmark before it loads the browser driver.
     for args in 8080x 70000 '80 81' '--bench x' '--bench 4 0' '--bench 0' '--bench 1e3'; do

@@ -458,6 +458,26 @@ fail_init)
     launch "${shim_env[@]}" SDLSHIM_FAIL=init "$prog"
     wait_exit 60
     check_failure 'SDL ei initoitunut: %s\n'
+    # What the program asks SDL for, before SDL_Init: on X the frames go
+    # through X's own framebuffer; a setting of the user's, vsync asked for,
+    # a scaled window or Wayland leave the library its own way.
+    presents() { # DRIVER RENDER ACCELERATION [-u VAR]... [VAR=VALUE]...
+        local want="init SDL_VIDEODRIVER=$1 SDL_RENDER_DRIVER=$2 SDL_FRAMEBUFFER_ACCELERATION=$3"
+        shift 3
+        rm -f "$work/trace"
+        launch -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u SDL12COMPAT_SYNC_TO_VBLANK \
+            -u SDL_RENDER_VSYNC -u SDL_VIDEODRIVER "$@" "${shim_env[@]}" SDLSHIM_FAIL=init "$prog"
+        wait_exit 60
+        grep -qx "$want" "$work/trace" || fail "with ${*:-nothing set}: $(grep '^init' "$work/trace"), not $want"
+    }
+    presents x11 software 0
+    presents x11 opengl - SDL_RENDER_DRIVER=opengl
+    presents x11 - 1 SDL_FRAMEBUFFER_ACCELERATION=1
+    presents x11 - - SDL12COMPAT_SYNC_TO_VBLANK=1
+    presents x11 - - SDL_RENDER_VSYNC=1
+    presents x11 - - SDL12COMPAT_WINDOW_SCALING=2
+    presents x11 software 0 SDL12COMPAT_WINDOW_SCALING=1 SDL_RENDER_VSYNC=0
+    presents wayland - - -u DISPLAY WAYLAND_DISPLAY=wayland-e2e
     ;;
 fail_mode)
     xserver

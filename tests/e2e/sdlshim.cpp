@@ -8,8 +8,11 @@
 //   SDLSHIM_LOCK_AFTER=N          with lock: the program's first N locks succeed
 //   SDLSHIM_TICKS=A,B             the program's first SDL_GetTicks reads A, every
 //                                 later one B, so the elapsed time is known exactly
-//   SDLSHIM_TRACE=FILE            one line appended per video mode, per SDL_Quit
-//                                 (with the flips so far) and per failure
+//   SDLSHIM_TRACE=FILE            one line appended per SDL_Init (with the video
+//                                 driver and the way of presenting frames that
+//                                 the environment then asks SDL for), per video
+//                                 mode, per SDL_Quit (with the flips so far) and
+//                                 per failure
 //
 // The X11 screen surface never needs locking, so for lock the shim marks the
 // surface SDL_ASYNCBLIT, which makes SDL_MUSTLOCK hold without changing what
@@ -89,12 +92,20 @@ void trace(const char *fmt, ...)
     }
 }
 
+const char *setting(const char *name)
+{
+    const char *v = getenv(name);
+    return v ? v : "-";
+}
+
 } // namespace
 
 extern "C" {
 
 int SDL_Init(Uint32 flags)
 {
+    trace("init SDL_VIDEODRIVER=%s SDL_RENDER_DRIVER=%s SDL_FRAMEBUFFER_ACCELERATION=%s\n",
+          setting("SDL_VIDEODRIVER"), setting("SDL_RENDER_DRIVER"), setting("SDL_FRAMEBUFFER_ACCELERATION"));
     if (failing("init")) {
         SDL_SetError("%s", text());
         trace("fail init\n");
