@@ -3,6 +3,7 @@
 # against itself on the SDL 1.2 library's own way of presenting its frames.
 #
 #   bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]
+#   bench/fps.sh --help     this text
 #
 # The last argument is the SDL 1.2 library both run on: the classic one or
 # the SDL2-based compatibility library (default: the one the system loads);
@@ -26,6 +27,10 @@
 #   programs run as nobody where the script runs as root, and sway's close
 #   request ends each run. The compatibility library only; needs sway.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../scripts/usage.sh
+source "$root/scripts/usage.sh"
+case "$*" in -h|--help) script_help; exit 0 ;; esac
 usage() {
     echo "usage: bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]   (seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5; --wayland and --xwayland on compat only, --present not on windows)" >&2
     exit 2
@@ -54,7 +59,6 @@ esac
 # SDL's renderers.
 [[ $desktop == x || ${4:-compat} == compat ]] || usage
 [[ -z $present || ${4:-} != windows ]] || usage
-root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 demo=$build/app/kimallusmylly
 empty=$build/app/emptyloop

@@ -84,6 +84,7 @@ arguments)
     for script in run test package windows windows-deps web setup fresh-debian; do
         answered "scripts/$script.sh" "scripts/$script.sh" --help
     done
+    answered "bench/fps.sh" bench/fps.sh --help
     for seconds in abc -1 1e3 ' 1' 0x10; do
         refused "RUN_SECONDS must be a number" env RUN_SECONDS="$seconds" DISPLAY= scripts/run.sh
     done
