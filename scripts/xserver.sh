@@ -43,9 +43,12 @@ start_xvfb() {
     # to point past its edges. -noreset: by default the server resets when
     # its last client leaves, and SDL opens and closes a first connection
     # just to probe for X; the next connection, made during the reset, is
-    # then refused. The display file starts empty: DIR may have held a
-    # server before.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    # then refused. The display file is emptied here, before the server is
+    # started, not by the background command's own redirection, which may
+    # come after the wait below has read a number that DIR's server before
+    # this one wrote, and sent the demo to a display not yet there.
+    : >"$dir/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local _
     for _ in $(seq 300); do
