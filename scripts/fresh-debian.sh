@@ -160,7 +160,7 @@ inside() { # ROOT COMMAND: run as root in that system, in the project, with a lo
 }
 
 # What only the tests need: no user command but the test command may bring it.
-tests_only="chromium firefox-esr wine wine64 qemu-user qemu-user-static valgrind lintian googletest libgtest-dev libbenchmark-dev g++-aarch64-linux-gnu"
+tests_only="chromium firefox-esr wine wine64 qemu-user qemu-user-static valgrind lintian googletest libgtest-dev libbenchmark-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu"
 # Nor may the desktop's commands bring the page's or the zip's compilers.
 desktop_only="$tests_only emscripten nodejs npm mingw-w64"
 # measured NAME ROOT LOG COMMAND [NOT...]: a step that runs COMMAND in ROOT
