@@ -28,7 +28,9 @@ flags=() multiarch='' baseline=''
 case $arch in
 arm64)      triplet=aarch64-linux-gnu qemu=aarch64 ;;
 armhf)      triplet=arm-linux-gnueabihf qemu=arm multiarch=$triplet baseline=cortex-r5f ;;
-armhf-neon) triplet=arm-linux-gnueabihf qemu=arm flags=(-DCMAKE_CXX_FLAGS=-mfpu=neon-vfpv4) ;;
+armhf-neon) triplet=arm-linux-gnueabihf qemu=arm
+            # Half floats, which Highway's NEON code declares, need their format named on 32-bit ARM.
+            flags=("-DCMAKE_CXX_FLAGS=-mfpu=neon-vfpv4 -mfp16-format=ieee") ;;
 i386)       triplet=i686-linux-gnu qemu=i386 multiarch=i386-linux-gnu baseline=pentium2 ;;
 ppc64el)    triplet=powerpc64le-linux-gnu qemu=ppc64le ;;
 riscv64)    triplet=riscv64-linux-gnu qemu=riscv64 ;;
