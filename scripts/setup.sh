@@ -126,8 +126,10 @@ for line in "${wanted[@]}"; do
     for pkg in ${line//|/ }; do
         [[ $pkg == *:* ]] || continue
         arch=${pkg#*:}
-        [[ $arch == "$native" ]] || dpkg --print-foreign-architectures | grep -qxF "$arch" ||
+        [[ $arch == "$native" ]] || dpkg --print-foreign-architectures | grep -qxF "$arch" || {
+            echo "scripts/setup.sh: adding the $arch architecture to dpkg's, for $pkg"
             "${sudo[@]}" dpkg --add-architecture "$arch"
+        }
     done
 done
 apt_get update
