@@ -4,32 +4,107 @@
 
 namespace extended {
 
-typedef unsigned __int128 u128;
+// A whole number below 2^128, in two 64-bit halves. The few operations the
+// arithmetic needs of one are written out here rather than taken from a
+// compiler's 128-bit integer, which 32-bit processors do not have: the same
+// code then runs, and rounds, the same on every processor.
+struct Wide {
+    uint64_t hi, lo;
+};
 
-static int topBit(u128 x)
+static Wide wide(uint64_t x)
 {
-    return x >> 64 ? 127 - __builtin_clzll((uint64_t)(x >> 64)) : 63 - __builtin_clzll((uint64_t)x);
+    return {0, x};
+}
+
+static bool isZero(Wide x)
+{
+    return (x.hi | x.lo) == 0;
+}
+
+static bool less(Wide a, Wide b)
+{
+    return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo);
+}
+
+static bool equal(Wide a, Wide b)
+{
+    return a.hi == b.hi && a.lo == b.lo;
+}
+
+// The callers keep every sum below 2^128 and never take away more than is there.
+static Wide plus(Wide a, Wide b)
+{
+    uint64_t lo = a.lo + b.lo;
+    return {a.hi + b.hi + (lo < a.lo), lo};
+}
+
+static Wide minus(Wide a, Wide b)
+{
+    return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo};
+}
+
+// By 0 to 127 bits; a shift of 64 or more by a 64-bit operand is undefined
+// in C++, hence the cases.
+static Wide shiftedLeft(Wide x, int n)
+{
+    if (n == 0)
+        return x;
+    if (n >= 64)
+        return {x.lo << (n - 64), 0};
+    return {x.hi << n | x.lo >> (64 - n), x.lo << n};
+}
+
+static Wide shiftedRight(Wide x, int n)
+{
+    if (n == 0)
+        return x;
+    if (n >= 64)
+        return {0, x.hi >> (n - 64)};
+    return {x.hi >> n, x.lo >> n | x.hi << (64 - n)};
+}
+
+// The lowest n bits of x, 0 <= n < 128.
+static Wide lowBits(Wide x, int n)
+{
+    return minus(x, shiftedLeft(shiftedRight(x, n), n));
+}
+
+// Of a value that is not 0.
+static int topBit(Wide x)
+{
+    return x.hi ? 127 - __builtin_clzll(x.hi) : 63 - __builtin_clzll(x.lo);
+}
+
+// a * b exactly, from four products of 32-bit halves, as on paper.
+static Wide product(uint64_t a, uint64_t b)
+{
+    uint64_t aLo = a & 0xffffffff, aHi = a >> 32, bLo = b & 0xffffffff, bHi = b >> 32;
+    uint64_t low = aLo * bLo, mid1 = aHi * bLo, mid2 = aLo * bHi, high = aHi * bHi;
+    // The middle column: each part below 2^32, so their sum cannot overflow.
+    uint64_t mid = (low >> 32) + (mid1 & 0xffffffff) + (mid2 & 0xffffffff);
+    return {high + (mid1 >> 32) + (mid2 >> 32) + (mid >> 32), mid << 32 | (low & 0xffffffff)};
 }
 
 // mag * 2^e, plus something short of one unit of mag when sticky, rounded
 // to nearest with ties to even, to a significand of the given bits. The
 // callers keep enough bits below the last one kept to decide every case;
 // sticky is never set on a value that already fits.
-static Extended rounded(bool negative, u128 mag, int e, bool sticky, int bits = 64)
+static Extended rounded(bool negative, Wide mag, int e, bool sticky, int bits = 64)
 {
-    if (mag == 0)
+    if (isZero(mag))
         return {false, 0, 0};
     int shift = topBit(mag) + 1 - bits;
     if (shift <= 0)
-        return {negative, (uint64_t)(mag << -shift), e + shift};
-    u128 kept = mag >> shift, rest = mag - (kept << shift), half = (u128)1 << (shift - 1);
-    if (rest > half || (rest == half && (sticky || (kept & 1))))
-        kept++;
-    if (kept >> bits) { // rounded up to the next power of two
-        kept >>= 1;
+        return {negative, shiftedLeft(mag, -shift).lo, e + shift};
+    Wide kept = shiftedRight(mag, shift), rest = lowBits(mag, shift), half = shiftedLeft(wide(1), shift - 1);
+    if (less(half, rest) || (equal(rest, half) && (sticky || (kept.lo & 1))))
+        kept = plus(kept, wide(1));
+    if (!isZero(shiftedRight(kept, bits))) { // rounded up to the next power of two
+        kept = shiftedRight(kept, 1);
         shift++;
     }
-    return {negative, (uint64_t)kept, e + shift};
+    return {negative, kept.lo, e + shift};
 }
 
 Extended extendedOf(double d)
@@ -54,40 +129,49 @@ Extended add(Extended a, Extended b)
     }
     // 63 bits below both significands: b's lost bits can only be sticky,
     // and a difference keeps at least 64 bits above them.
-    u128 A = (u128)a.m << 63, B = (u128)b.m << 63;
+    Wide A = shiftedLeft(wide(a.m), 63), B = shiftedLeft(wide(b.m), 63);
     int shift = a.e - b.e;
     bool sticky = false;
     if (shift >= 127) {
         sticky = true;
-        B = 0;
+        B = wide(0);
     } else if (shift > 0) {
-        sticky = (B & (((u128)1 << shift) - 1)) != 0;
-        B >>= shift;
+        sticky = !isZero(lowBits(B, shift));
+        B = shiftedRight(B, shift);
     }
     if (a.negative == b.negative)
-        return rounded(a.negative, A + B, a.e - 63, sticky);
+        return rounded(a.negative, plus(A, B), a.e - 63, sticky);
     // Taking away B and a little more is taking away B + 1 and adding back
     // a little less than one unit.
-    return rounded(a.negative, A - B - sticky, a.e - 63, sticky);
+    return rounded(a.negative, minus(minus(A, B), wide(sticky)), a.e - 63, sticky);
 }
 
 Extended mul(Extended a, Extended b)
 {
-    return rounded(a.negative != b.negative, (u128)a.m * b.m, a.e + b.e, false);
+    return rounded(a.negative != b.negative, product(a.m, b.m), a.e + b.e, false);
 }
 
 Extended div(Extended a, Extended b)
 {
-    u128 q = ((u128)a.m << 64) / b.m, r = ((u128)a.m << 64) % b.m;
-    // One more bit of quotient, so that a quotient of only 64 bits still has
-    // the bit that decides its rounding.
-    q <<= 1;
-    r <<= 1;
-    if (r >= b.m) {
-        q |= 1;
-        r -= b.m;
+    // Long division, a bit of quotient a step. Both significands have their
+    // top bit set, so a.m / b.m lies between 1/2 and 2: 66 bits from the
+    // one worth 1 down leave a quotient of at least 65 bits, one more than
+    // is kept, and what remains after them decides the rest of the rounding.
+    // The remainder stays below b.m, but doubled it can pass 2^64: the bit
+    // it carries out then says that b.m goes into it, and the wrapped
+    // difference is the true one.
+    Wide q = wide(0);
+    uint64_t r = a.m;
+    bool carried = false;
+    for (int i = 0; i < 66; i++) {
+        bool bit = carried || r >= b.m;
+        if (bit)
+            r -= b.m;
+        q = plus(shiftedLeft(q, 1), wide(bit));
+        carried = r >> 63;
+        r <<= 1;
     }
-    return rounded(a.negative != b.negative, q, a.e - b.e - 65, r != 0);
+    return rounded(a.negative != b.negative, q, a.e - b.e - 65, carried || r != 0);
 }
 
 Extended root(Extended a)
@@ -96,28 +180,28 @@ Extended root(Extended a)
         return a;
     // An even power of two comes out of the root whole.
     int odd = a.e & 1;
-    u128 M = (u128)a.m << (64 - odd);
+    Wide M = shiftedLeft(wide(a.m), 64 - odd);
     int e = a.e - 64 + odd;
-    // Whole-number root of M: M is below 2^128, so its root is below 2^64
-    // and fits the 64-bit significand. A double's guess, one Newton step,
-    // then at most a step or two either way.
-    u128 r = (u128)sqrt((double)M);
-    r = (r + M / r) / 2;
-    if (r > UINT64_MAX)
-        r = UINT64_MAX;
-    while (r * r > M)
-        r--;
-    while (r < UINT64_MAX && (r + 1) * (r + 1) <= M)
-        r++;
+    // The whole-number root of M, a bit at a time from the top, as by hand
+    // in base 2: M lies in [2^126, 2^128), so r in [2^63, 2^64) fits the
+    // 64-bit significand, and what is left over is M - r^2.
+    Wide rest = M, r = wide(0);
+    for (Wide bit = shiftedLeft(wide(1), 126); !isZero(bit); bit = shiftedRight(bit, 2)) {
+        Wide trial = plus(r, bit);
+        r = shiftedRight(r, 1);
+        if (!less(rest, trial)) {
+            rest = minus(rest, trial);
+            r = plus(r, bit);
+        }
+    }
     // The true root lies in [r, r + 1) and is never r + 1/2 exactly: it is
     // past the half when M - r^2 > r.
-    u128 rest = M - r * r;
-    return rounded(false, 2 * r + (rest > r), e / 2 - 1, rest != 0);
+    return rounded(false, plus(shiftedLeft(r, 1), wide(less(r, rest))), e / 2 - 1, !isZero(rest));
 }
 
 float toFloat(Extended v)
 {
-    Extended f = rounded(v.negative, v.m, v.e, false, 24);
+    Extended f = rounded(v.negative, wide(v.m), v.e, false, 24);
     return ldexpf(f.negative ? -(float)f.m : (float)f.m, f.e);
 }
 

@@ -6,7 +6,8 @@
 // else (plain double on some systems, 128 bits on others) the tables would
 // come out different in a few places, so this carries that arithmetic out in
 // integers: each operation gives the exact result rounded once to 64 bits,
-// on any processor.
+// on any processor. Where it needs 128 bits it works on two 64-bit halves,
+// since compilers for 32-bit processors have no 128-bit integer type.
 //
 //   Extended        value m * 2^e with a sign; m has its top bit set (or is 0)
 //   extendedOf(d)   a double, exactly; every int is one too

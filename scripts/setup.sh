@@ -14,7 +14,9 @@
 # (test.sh).
 #
 # A line may name alternatives, "a | b": the first one this system's archive
-# has is installed, and one already installed counts. A name the archive
+# has is installed, and one already installed counts. A name:arch is the
+# package of another architecture; that architecture is added to dpkg's
+# (dpkg --add-architecture) before it is installed. A name the archive
 # has no candidate for (one that a release has dropped or not yet taken in)
 # is said, all of them in one line, and the rest is installed: the build
 # and the tests that need a left-out package say so themselves.
@@ -54,9 +56,10 @@ EOF_
 fi
 
 # A package counts as there when an installed one provides it: a Node.js
-# from elsewhere brings its own npm and conflicts with Debian's.
-provided=$(dpkg-query -W -f='${Status}|${Package}|${Provides}\n' 2>/dev/null |
-    awk -F'|' '$1 ~ / ok installed$/ { print $2; n = split($3, p, ", "); for (i = 1; i <= n; i++) { sub(/ .*/, "", p[i]); print p[i] } }')
+# from elsewhere brings its own npm and conflicts with Debian's. One of
+# another architecture (name:arch) is there under that name.
+provided=$(dpkg-query -W -f='${Status}|${Package}|${binary:Package}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ / ok installed$/ { print $2; print $3; n = split($4, p, ", "); for (i = 1; i <= n; i++) { sub(/ .*/, "", p[i]); print p[i] } }')
 wanted=() # each a line of the lists whose names are none of them installed
 while read -r line; do
     line=${line%%#*}
@@ -118,6 +121,19 @@ apt_get() {
         exit 1
     fi
 }
+# A package of another architecture (name:arch, multiarch) needs dpkg and
+# apt to know that architecture: added once, before the lists are fetched.
+native=$(dpkg --print-architecture)
+for line in "${wanted[@]}"; do
+    for pkg in ${line//|/ }; do
+        [[ $pkg == *:* ]] || continue
+        arch=${pkg#*:}
+        [[ $arch == "$native" ]] || dpkg --print-foreign-architectures | grep -qxF "$arch" || {
+            echo "scripts/setup.sh: adding the $arch architecture to dpkg's, for $pkg"
+            "${sudo[@]}" dpkg --add-architecture "$arch"
+        }
+    done
+done
 apt_get update
 
 # What the archive has, now that its lists are fresh: the first alternative

@@ -74,7 +74,7 @@ TEST_F(PufTable, SymmetricAboutTheCentre)
 // Every entry, bit for bit.
 TEST_F(PufTable, WholeTableHash)
 {
-    EXPECT_EQ(fnv(puf, sizeof puf), pufHash);
+    EXPECT_EQ(fnv(puf, 600 * 800), pufHash);
 }
 
 TEST_F(PufTable, EveryEntryLiesInFourTo256)

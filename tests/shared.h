@@ -2,7 +2,7 @@
 //
 //   firstFrame        where the blobs stand on the first frame of a run
 //   SteppedRun        the demo's run stepped a frame at a time
-//   fnv(data, n, h)   FNV-1a over bytes, carried on from h
+//   fnv(values, n, h) FNV-1a over n 32-bit values, carried on from h
 //   pufHash, orbitHash  the start-up tables' hashes, pinned
 //
 // The literal sum every renderer must equal, referenceFrame, is the field
@@ -11,6 +11,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "app/run.h"
 #include "field/field.h"
@@ -37,16 +38,23 @@ struct SteppedRun {
     void step() { moveBlobs(run.frameCount++, &event, &run.motion); }
 };
 
-inline uint64_t fnv(const void *data, size_t n, uint64_t h = 1469598103934665603ull)
+// Over 32-bit values (floats by their bits), each low byte first: a
+// little-endian processor's bytes in memory, and the same hash of the same
+// values on a big-endian one.
+inline uint64_t fnv(const void *values, size_t count, uint64_t h = 1469598103934665603ull)
 {
-    for (size_t i = 0; i < n; i++) {
-        h ^= ((const uint8_t *)data)[i];
-        h *= 1099511628211ull;
+    for (size_t i = 0; i < count; i++) {
+        uint32_t v;
+        memcpy(&v, (const char *)values + 4 * i, 4);
+        for (int b = 0; b < 32; b += 8) {
+            h ^= v >> b & 0xff;
+            h *= 1099511628211ull;
+        }
     }
     return h;
 }
 
-// The tables' bytes in order, computed once from the formulas in long double
+// The tables' values in order, computed once from the formulas in long double
 // and checked against a separate evaluation: any change of precision, order
 // of operations or rounding shows up here even where telling values hold.
 // orbitHash runs over orbitX, then orbitY.

@@ -17,8 +17,8 @@ int main()
     MotionState motion;
     buildOrbitTables(&motion);
     alustaPuf();
-    uint64_t p = fnv(puf, sizeof puf);
-    uint64_t o = fnv(motion.orbitY, sizeof motion.orbitY, fnv(motion.orbitX, sizeof motion.orbitX));
+    uint64_t p = fnv(puf, 600 * 800);
+    uint64_t o = fnv(motion.orbitY, 360, fnv(motion.orbitX, 360));
     printf("puf %016llx orbit %016llx\n", (unsigned long long)p, (unsigned long long)o);
     if (p != pufHash || o != orbitHash) {
         printf("pinned: puf %016llx orbit %016llx\n", (unsigned long long)pufHash, (unsigned long long)orbitHash);

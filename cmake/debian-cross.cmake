@@ -1,0 +1,24 @@
+# Cross build for Linux on another processor with one of Debian's cross
+# compilers (g++-TRIPLET), its programs run under qemu's user-mode emulator:
+# qemu-CPU-static from Debian 12's qemu-user-static, or qemu-CPU from
+# qemu-user, which has been static itself since Debian 13. Set by
+# tests/cross/run.sh, which has the names for each Debian architecture:
+#
+#   -DKIMALLUS_CROSS_TRIPLET=arm-linux-gnueabihf  the compilers' prefix
+#   -DKIMALLUS_CROSS_MULTIARCH=arm-linux-gnueabihf  where Debian's package
+#                              of Highway for that architecture keeps its
+#                              library; empty: the headers alone
+#   -DKIMALLUS_CROSS_QEMU=arm  the emulator's name for the processor
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KIMALLUS_CROSS_TRIPLET KIMALLUS_CROSS_MULTIARCH KIMALLUS_CROSS_QEMU)
+set(triplet ${KIMALLUS_CROSS_TRIPLET})
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${triplet}")
+set(CMAKE_C_COMPILER ${triplet}-gcc)
+set(CMAKE_CXX_COMPILER ${triplet}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+find_program(KIMALLUS_QEMU NAMES qemu-${KIMALLUS_CROSS_QEMU}-static qemu-${KIMALLUS_CROSS_QEMU} REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KIMALLUS_QEMU} -L /usr/${triplet})
