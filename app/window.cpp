@@ -20,11 +20,11 @@ static bool askedFor(const char *name)
 
 // How the SDL2-based library puts the 8-bit frames on the screen. Left to
 // itself it presents every flip through OpenGL, which with no GPU (a virtual
-// machine, a remote desktop, Xvfb) is Mesa's software rasteriser at 1 to 3 ms
-// a frame: a tenth of the classic library's rate. SDL's software renderer on
-// X's own framebuffer converts the frame and puts it to the window as a
-// shared-memory image, as the classic library does, at three to five times
-// the rate. It takes both settings: the software renderer alone draws into a
+// machine, a remote desktop, Xvfb) is Mesa's software rasteriser, a
+// millisecond or more a frame. SDL's software renderer on X's own
+// framebuffer converts the frame and puts it to the window as a
+// shared-memory image, as the classic library does, several times as fast
+// (docs/performance.md has the figures). It takes both settings: the software renderer alone draws into a
 // window surface that SDL backs by an OpenGL texture again. On a desktop with
 // a GPU this is the classic library's way of drawing there; neither path
 // waits for the vertical blank (the library asks for none unless told to),

@@ -5,7 +5,9 @@
 # each command run as root inside one. Prints what each command installed
 # and fetched (packages, and MB as apt counts them), how long it took and
 # what it made, and a last line PASS or FAIL; a command fails there if it
-# installed anything that only the tests need. Needs root, and from half an
+# installed any of the tests' heaviest packages (browsers, Wine, qemu, cross
+# compilers, valgrind, lintian, Google Benchmark, and but for the
+# contributor's tests GoogleTest). Needs root, and from half an
 # hour to an hour and a half for all six commands on 2 cores; not part of
 # the test command.
 #
