@@ -205,6 +205,12 @@ float toFloat(Extended v)
     return ldexpf(f.negative ? -(float)f.m : (float)f.m, f.e);
 }
 
+double toDouble(Extended v)
+{
+    Extended d = rounded(v.negative, wide(v.m), v.e, false, 53);
+    return ldexp(d.negative ? -(double)d.m : (double)d.m, d.e);
+}
+
 int32_t truncated(Extended v)
 {
     uint64_t whole = v.e <= -64 ? 0 : v.e < 0 ? v.m >> -v.e : v.m << v.e;

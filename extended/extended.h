@@ -13,6 +13,7 @@
 //   extendedOf(d)   a double, exactly; every int is one too
 //   add, mul, div, root    one rounding each, to nearest, ties to even
 //   toFloat(v)      rounded once to single precision
+//   toDouble(v)     rounded once to double precision
 //   truncated(v)    toward zero, as an int
 #pragma once
 
@@ -32,6 +33,7 @@ Extended mul(Extended a, Extended b);
 Extended div(Extended a, Extended b);
 Extended root(Extended a);
 float toFloat(Extended v);
+double toDouble(Extended v);
 int32_t truncated(Extended v);
 
 } // namespace extended

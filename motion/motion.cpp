@@ -9,12 +9,24 @@
 // carried on a 64-bit significand before truncation. That matters where the
 // exact result is a whole number: 140 sin(30 deg) + 250 comes out just below
 // 320 and truncates to 319, where double arithmetic would round up to 320.
+// The angle is the product of the degrees and the double nearest pi/180,
+// rounded once to double. A product of doubles on the x87 (32-bit x86
+// without SSE2) is rounded twice, to its own 64-bit significand and then to
+// double, which misses by one unit at 210 degrees, and the sine then puts
+// the orbit a pixel off; the product is exact on a 64-bit significand, so
+// it is taken there and rounded once.
+static double angleOf(int degrees)
+{
+    using namespace extended;
+    return toDouble(mul(extendedOf(degrees), extendedOf(0.017453292519943295)));
+}
+
 void buildOrbitTables(MotionState *motion)
 {
     using namespace extended;
     for (int t = 0; t < 360; t++) {
-        double ax = t * 0.017453292519943295;
-        double ay = (t + 50) * 0.017453292519943295;
+        double ax = angleOf(t);
+        double ay = angleOf(t + 50);
         motion->orbitX[t] = truncated(add(mul(extendedOf(140), extendedOf(sin(ax))), extendedOf(250)));
         motion->orbitY[t] = truncated(add(mul(extendedOf(80), extendedOf(sin(ay))), extendedOf(150)));
     }

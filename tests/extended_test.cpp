@@ -161,6 +161,13 @@ TEST_F(ExtendedArithmetic, ConversionsToAndFromTheTablesTypes)
             ADD_FAILURE() << "toFloat " << show(a) << " is " << got << ", long double gives " << want;
             return;
         }
+        // To double, likewise, over double's normal range.
+        Extended c = pick.any(-1080, 960);
+        double wantD = (double)valueOf(c), gotD = extended::toDouble(c);
+        if (memcmp(&gotD, &wantD, sizeof gotD) != 0) {
+            ADD_FAILURE() << "toDouble " << show(c) << " is " << gotD << ", long double gives " << wantD;
+            return;
+        }
         // Toward zero: values below 2^31, down to far below one.
         Extended b = pick.any(-140, -33);
         int32_t whole = (int32_t)valueOf(b);
@@ -177,6 +184,7 @@ TEST_F(ExtendedArithmetic, ConversionsToAndFromTheTablesTypes)
     }
     EXPECT_EQ(extended::truncated({false, 0, 0}), 0);
     EXPECT_EQ(extended::toFloat({false, 0, 0}), 0.0f);
+    EXPECT_EQ(extended::toDouble({false, 0, 0}), 0.0);
 }
 
 } // namespace
