@@ -105,7 +105,7 @@ else is needed.
 
 At the end the program writes one line to stdout.txt, beside the program:
 
-    Aika: 3.464 sek, framet: 3945 kpl, fps: 1138.857
+    Aika: 4.225 sek, framet: 17315 kpl, fps: 4098.225
 
 (time, frames shown, frames a second). If the demo cannot start or go on, it
 says why in stderr.txt, beside the program, and writes no report:
