@@ -109,18 +109,16 @@ else
 fi
 
 work=$(mktemp -d)
-sway_pid=
 cleanup() {
     if [[ -n $demo_pid ]]; then stop_process "$demo_pid"; fi
     stop_xvfb
-    if [[ -n $sway_pid ]]; then stop_process "$sway_pid"; fi
+    stop_sway
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The demo's desktop: Xvfb, or a headless sway as the end-to-end tests start
-# it (tests/e2e/demo_run.sh), its programs run by $as_user. sway refuses to
-# run as root: then it, and the programs, run as nobody.
+# The demo's desktop: Xvfb, or a headless sway (scripts/xserver.sh), its
+# programs run as its user by $as_user.
 as_user=()
 if [[ $desktop == x ]]; then
     start_xvfb "$work" || { echo "fps.sh: $why:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
@@ -128,26 +126,8 @@ else
     command -v sway >/dev/null || { echo "fps.sh: --$desktop needs sway (apt-get install sway)" >&2; exit 1; }
     [[ $desktop == wayland ]] || command -v Xwayland >/dev/null ||
         { echo "fps.sh: --xwayland needs Xwayland (apt-get install xwayland)" >&2; exit 1; }
-    wl=$work/wl
-    mkdir "$wl"
-    as_user=(env -i PATH="$PATH" HOME="$wl" XDG_RUNTIME_DIR="$wl" ${LD_LIBRARY_PATH:+LD_LIBRARY_PATH="$LD_LIBRARY_PATH"})
-    if [[ $(id -u) -eq 0 ]]; then
-        chmod 755 "$work"
-        chown 65534:65534 "$wl"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
-    fi
-    printf 'xwayland %s\noutput * resolution 1024x512\n' "$([[ $desktop == xwayland ]] && echo force || echo disable)" >"$wl/sway.conf"
-    "${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman sway -c "$wl/sway.conf" >"$work/sway.log" 2>&1 &
-    sway_pid=$!
-    for _ in $(seq 300); do
-        socket=$(find "$wl" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -1)
-        ipc=$(find "$wl" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)
-        [[ -z $socket || -z $ipc ]] || break
-        kill -0 "$sway_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [[ -n $socket && -n $ipc ]] || { echo "fps.sh: sway did not start:" >&2; cat "$work/sway.log" >&2; exit 1; }
-    as_user+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
+    start_sway "$work" "$desktop" || { echo "fps.sh: $why:" >&2; cat "$work/sway.log" >&2; exit 1; }
+    as_user=("${sway_user[@]}")
     if [[ $desktop == xwayland ]]; then
         # The X display sway gives its own clients; none without Xwayland,
         # and then the programs would take Wayland.
@@ -161,11 +141,10 @@ else
         [[ -n $xdisplay ]] || { echo "fps.sh: sway gave no X display (apt-get install xwayland)" >&2; exit 1; }
         as_user+=(DISPLAY="$xdisplay")
     fi
-    # A build under a folder of root's is out of nobody's reach.
-    if ! "${as_user[@]}" test -x "$demo"; then
-        cp "$demo" "$empty" "$wl/"
-        demo=$wl/$(basename "$demo") empty=$wl/$(basename "$empty")
-    fi
+    sway_program "$demo"
+    demo=$sway_prog
+    sway_program "$empty"
+    empty=$sway_prog
 fi
 
 sway_window() { # PID: the program's window is on sway's tree

@@ -2,14 +2,26 @@
 # shellcheck disable=SC2034 # what the functions set is for the script that sources this
 # Sourced: a private X server for one test, benchmark or run, on a display
 # number the server picks itself (-displayfd), so concurrent tests never
-# collide; and the demo on it as a person meets it: started, its window
-# found, ended by a real Escape key press, its report line read.
+# collide, or a private Wayland desktop; and the demo on it as a person
+# meets it: started, its window found, ended by a real Escape key press, its
+# report line read.
 #
 #   start_xvfb DIR [--size WxH] [FLAG...]
 #                      starts it, logs to DIR/xvfb.log, exports DISPLAY: a
 #                      WxH screen (640x480 if not given), any FLAGs passed
 #                      on to Xvfb (such as -extension Composite)
 #   stop_xvfb          stops it and waits for it to go (call it from the trap)
+#   start_sway DIR [xwayland]
+#                      a headless sway, logging to DIR/sway.log, with its
+#                      software renderer, one 1024x512 output and no
+#                      Xwayland unless asked, its runtime folder and home a
+#                      new folder $wl; run as nobody where this runs as root,
+#                      which sway refuses to be. Sets $sway_user, what runs a
+#                      command on it as its user, with what a session of that
+#                      desktop gives it and nothing more (no DISPLAY, no
+#                      SDL_VIDEODRIVER)
+#   stop_sway          stops it and removes $wl (call it from the trap)
+#   sway_program PROG  $sway_prog: PROG where sway's user can run it
 #   stop_process PID   ends a child of the script, however stuck
 #   start_demo DIR COMMAND...
 #                      COMMAND in the background through env(1), which execs
@@ -29,6 +41,8 @@
 # Those that can fail return 1 and say why in $why.
 
 xvfb_pid=
+sway_pid=
+wl=
 demo_pid=
 why=
 
@@ -70,6 +84,56 @@ stop_xvfb() {
     [[ -n $xvfb_pid ]] || return 0
     stop_process "$xvfb_pid"
     xvfb_pid=
+}
+
+# $sway_user, once without the desktop's sockets and once with them. Mesa is
+# told there is no graphics card to look for, which it would otherwise say
+# on stderr; the loader's path and the sanitizers' options go along.
+sway_user_env() {
+    sway_user=(env -i PATH="$PATH" HOME="$wl" XDG_RUNTIME_DIR="$wl" LIBGL_ALWAYS_SOFTWARE=1)
+    [[ -z $1 ]] || sway_user+=(WAYLAND_DISPLAY="$1" SWAYSOCK="$2")
+    local v
+    for v in LD_LIBRARY_PATH ASAN_OPTIONS UBSAN_OPTIONS; do
+        [[ -z ${!v:-} ]] || sway_user+=("$v=${!v}")
+    done
+    [[ $(id -u) -ne 0 ]] || sway_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${sway_user[@]}")
+}
+
+start_sway() {
+    wl=$(mktemp -d)
+    [[ $(id -u) -ne 0 ]] || chown 65534:65534 "$wl"
+    # sway puts its cursor where it is told in fractions of the output's
+    # size, in single precision: on an output whose sides are powers of two
+    # every whole pixel is exact (on 1280x720, y 234 would come out 233.996).
+    local xwayland=disable
+    [[ ${2:-} != xwayland ]] || xwayland=force
+    printf 'xwayland %s\noutput * resolution 1024x512\n' "$xwayland" >"$wl/sway.conf"
+    sway_user_env ''
+    "${sway_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman sway -c "$wl/sway.conf" >"$1/sway.log" 2>&1 &
+    sway_pid=$!
+    local _ socket ipc
+    for _ in $(seq 300); do
+        socket=$(find "$wl" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -1)
+        ipc=$(find "$wl" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)
+        [[ -z $socket || -z $ipc ]] || break
+        kill -0 "$sway_pid" 2>/dev/null || { why="sway ended without starting"; return 1; }
+        sleep 0.1
+    done
+    [[ -n $socket && -n $ipc ]] || { why="sway did not start within 30 s"; return 1; }
+    sway_user_env "$socket" "$ipc"
+}
+
+stop_sway() {
+    [[ -z $sway_pid ]] || stop_process "$sway_pid"
+    sway_pid=
+    [[ -z $wl ]] || rm -rf "$wl"
+    wl=
+}
+
+# A build under a folder of root's is out of nobody's reach: then a copy.
+sway_program() {
+    sway_prog=$1
+    "${sway_user[@]}" test -x "$1" || { cp "$1" "$wl/"; sway_prog=$wl/$(basename "$1"); }
 }
 
 # stop_process PID: SIGTERM (and SIGCONT, should it be stopped), up to 5 s

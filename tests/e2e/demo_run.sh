@@ -32,9 +32,7 @@ work=$(mktemp -d)
 source "$here/../../scripts/xserver.sh"
 
 driver_pid=
-sway_pid=
 keyboard_pid=
-wl=
 cleanup() {
     # SDL turns SIGTERM into a quit request, which a broken program may
     # ignore: it gets 5 s, then SIGKILL.
@@ -43,9 +41,8 @@ cleanup() {
     [[ -z $windows ]] || wineserver -k 2>/dev/null || true
     stop_xvfb
     [[ -z $keyboard_pid ]] || stop_process "$keyboard_pid"
-    [[ -z $sway_pid ]] || stop_process "$sway_pid"
-    # Also ends the loop that feeds the keyboard (start_keyboard).
-    [[ -z $wl ]] || rm -rf "$wl"
+    # Also ends the loop that feeds the keyboard (start_keyboard), with $wl.
+    stop_sway
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -229,62 +226,18 @@ cannot_start() {
     [[ $(wc -l <"$work/err") -eq 1 ]] || fail "more than one line on stderr"
 }
 
-# ---- A Wayland desktop with no X server: a headless sway with its software
-# renderer and no Xwayland, grim for its pictures, wtype and wlrctl for its
-# keyboard and pointer. sway refuses to run as root, so under root the
-# compositor, its clients and the program run as nobody; $wl is that user's
-# runtime folder, and its home.
-
-# Sets $user: what runs a command as the desktop's user, with what a session
-# of a Wayland-only desktop gives it and nothing more: no DISPLAY and no
-# SDL_VIDEODRIVER. Mesa is told there is no graphics card to look for, which
-# it would otherwise say on stderr.
-desktop_user() {
-    user=(env -i PATH="$PATH" HOME="$wl" XDG_RUNTIME_DIR="$wl" LIBGL_ALWAYS_SOFTWARE=1)
-    [[ -z ${wl_display:-} ]] || user+=(WAYLAND_DISPLAY="$wl_display" SWAYSOCK="$wl_ipc")
-    local v
-    for v in LD_LIBRARY_PATH ASAN_OPTIONS UBSAN_OPTIONS; do
-        [[ -z ${!v:-} ]] || user+=("$v=${!v}")
-    done
-    [[ $(id -u) -ne 0 ]] || user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${user[@]}")
-}
-
-# Starts sway and waits for its display; sets $wl_display, $wl_ipc and
-# $wl_prog, the program as that user can run it.
-start_sway() {
-    wl=$(mktemp -d)
-    [[ $(id -u) -ne 0 ]] || chown 65534:65534 "$wl"
-    # sway puts its cursor where it is told in fractions of the output's
-    # size, in single precision: on an output whose sides are powers of two
-    # every whole pixel is exact (on 1280x720, y 234 would come out 233.996).
-    printf 'xwayland disable\noutput * resolution 1024x512\n' >"$wl/sway.conf"
-    desktop_user
-    "${user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman sway -c "$wl/sway.conf" >"$work/sway.log" 2>&1 &
-    sway_pid=$!
-    local _ socket
-    for _ in $(seq 300); do
-        socket=$(find "$wl" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -1)
-        wl_ipc=$(find "$wl" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)
-        [[ -z $socket || -z $wl_ipc ]] || break
-        kill -0 "$sway_pid" 2>/dev/null || fail "sway ended without starting"
-        sleep 0.1
-    done
-    [[ -n $socket && -n $wl_ipc ]] || fail "sway did not start within 30 s"
-    wl_display=$socket
-    desktop_user
-    # A build under a folder of root's is out of nobody's reach.
-    wl_prog=$prog
-    "${user[@]}" test -x "$prog" || { cp "$prog" "$wl/"; wl_prog=$wl/$(basename "$prog"); }
-}
+# ---- A Wayland desktop with no X server: a headless sway (start_sway,
+# scripts/xserver.sh, with no Xwayland), grim for its pictures, wtype and
+# wlrctl for its keyboard and pointer, all run as its user ($sway_user).
 
 sway_do() {
-    "${user[@]}" swaymsg "$@" >/dev/null
+    "${sway_user[@]}" swaymsg "$@" >/dev/null
 }
 
 # sway_has WHAT TEXT: swaymsg -t WHAT's answer holds TEXT.
 sway_has() {
     local answer
-    answer=$("${user[@]}" swaymsg -t "$1") && [[ $answer == *"$2"* ]]
+    answer=$("${sway_user[@]}" swaymsg -t "$1") && [[ $answer == *"$2"* ]]
 }
 
 # A keyboard for the whole run, there before the program starts, as a real
@@ -297,7 +250,7 @@ sway_has() {
 start_keyboard() {
     # shellcheck disable=SC2016 # expanded by the inner shell
     bash -c 'while [[ -d $1 && ! -e $1/escape ]]; do sleep 0.1; done; [[ ! -e $1/escape ]] || printf "\033"' _ "$wl" |
-        "${user[@]}" wtype - &
+        "${sway_user[@]}" wtype - &
     keyboard_pid=$!
     local _
     for _ in $(seq 300); do
@@ -331,7 +284,7 @@ wl_window() {
 # wl_frame PX PY: grim's picture of the window is a frame the renderer draws
 # with the pointer blob at PX,PY; xdriver says what it found in $work/driver.
 wl_frame() {
-    "${user[@]}" grim -g '0,0 400x300' "$wl/shot.png" || fail "grim could not take the window's picture"
+    "${sway_user[@]}" grim -g '0,0 400x300' "$wl/shot.png" || fail "grim could not take the window's picture"
     "$xdriver" shot "$wl/shot.png" "$1" "$2" 1 >"$work/driver"
 }
 
@@ -357,7 +310,7 @@ wl_point() {
     sway_do "seat seat0 cursor set $1 $2" || fail "sway could not move its cursor"
     local n
     for n in $(seq 100); do
-        "${user[@]}" wlrctl pointer move 0 0 || fail "wlrctl could not bring a pointer"
+        "${sway_user[@]}" wlrctl pointer move 0 0 || fail "wlrctl could not bring a pointer"
         if wl_frame "$1" "$2"; then
             echo "the pointer blob at ($1, $2) with wlrctl's pointer number $n"
             return 0
@@ -626,9 +579,11 @@ wayland)
     done
     [[ ${#missing[@]} -eq 0 ]] ||
         skip "no ${missing[*]} here (scripts/setup.sh installs what the archive has; Debian 12's has no wlrctl)"
-    start_sway
+    start_sway "$work" || fail "$why"
+    sway_program "$prog"
+    wl_prog=$sway_prog
     start_keyboard
-    start_demo "$work" "${user[@]}" "$wl_prog"
+    start_demo "$work" "${sway_user[@]}" "$wl_prog"
     wl_window
     wl_first_frame
     wl_point 123 234
@@ -638,14 +593,14 @@ wayland)
 
     # Closed once it draws: a request that comes while it builds its tables
     # ends the run before the first frame.
-    start_demo "$work" "${user[@]}" "$wl_prog"
+    start_demo "$work" "${sway_user[@]}" "$wl_prog"
     wl_window
     wl_first_frame
     sway_do '[title="^Kimallusmylly$"] kill' || fail "sway could not ask the window to close"
     wait_exit 60
     check_report
 
-    start_demo "$work" "${user[@]}" DISPLAY=:e2e-none "$wl_prog"
+    start_demo "$work" "${sway_user[@]}" DISPLAY=:e2e-none "$wl_prog"
     wait_exit 60
     grep -q '^SDL ei initoitunut: ' "$work/err" || fail "with DISPLAY set the program did not ask for X"
     [[ $status -eq 1 ]] || fail "exit status $status after a failed start, not 1"
