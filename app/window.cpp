@@ -24,11 +24,12 @@ static bool askedFor(const char *name)
 // millisecond or more a frame. SDL's software renderer on X's own
 // framebuffer converts the frame and puts it to the window as a
 // shared-memory image, as the classic library does, several times as fast
-// (docs/performance.md has the figures). It takes both settings: the software renderer alone draws into a
-// window surface that SDL backs by an OpenGL texture again. On a desktop with
-// a GPU this is the classic library's way of drawing there; neither path
-// waits for the vertical blank (the library asks for none unless told to),
-// so it tears no more than before.
+// (docs/performance.md has the figures). It takes both settings: the
+// software renderer alone draws into a window surface that SDL backs by an
+// OpenGL texture again. On a desktop with a GPU this is the classic
+// library's way of drawing there; neither path waits for the vertical blank
+// (the library asks for none unless told to), so it tears no more than
+// before.
 // The library keeps its own choice:
 // - on Wayland, which has no framebuffer of its own: SDL2 falls back to
 //   OpenGL, and SDL 3 refuses the mode;
