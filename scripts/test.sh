@@ -18,13 +18,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-quick=
-case "$*" in
-'') ;;
---quick) quick=yes ;;
--h|--help) script_help; exit 0 ;;
-*) refuse "test.sh [--quick]   (--help says what each runs)" ;;
-esac
+usage "[--quick]" "$@"
+[[ $* == '' || $* == --quick ]] || refuse "--help says what each runs"
+quick=${1:+yes}
 
 # shellcheck source=quietbuild.sh
 source "$root/scripts/quietbuild.sh"

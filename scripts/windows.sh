@@ -13,13 +13,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-case ${1:-} in
--h|--help)
-    script_help
-    exit 0
-    ;;
-esac
-[[ $# -le 1 && ${1:-} != -* ]] || refuse "windows.sh [BUILD_DIR]"
+usage "[BUILD_DIR]" "$@"
+[[ $# -le 1 ]] || refuse "one build folder at most"
 build=$(realpath -m "${1:-$root/build-windows}")
 host=x86_64-w64-mingw32
 

@@ -61,30 +61,45 @@ arguments)
         [[ $status -eq 0 ]] || fail "$* exited $status, not 0"
         [[ $out == *"$want"* ]] || fail "$*: no '$want' in: $out"
     }
-    # Every user command: an option it does not know, or words it does not take.
-    refused "usage: run.sh" scripts/run.sh --bogus
-    refused "usage: test.sh" scripts/test.sh extra
-    refused "usage: test.sh" scripts/test.sh --quick extra
-    refused "usage: package.sh" scripts/package.sh --bogus
-    refused "usage: windows.sh" scripts/windows.sh --bogus
-    refused "usage: windows.sh" scripts/windows.sh one two
+    # Every user command, each with words it takes and one too many: --help
+    # answered, and refused with anything after it; an option it does not
+    # know, and one word too many, refused.
+    commands=(
+        "scripts/run.sh|"
+        "scripts/package.sh|"
+        "scripts/test.sh|--quick"
+        "scripts/setup.sh|run page"
+        "scripts/web.sh|--bench 4 5"
+        "scripts/windows.sh|build-windows"
+        "scripts/windows-deps.sh|deps"
+        "scripts/fresh-debian.sh|--commands run trixie . HEAD"
+        "bench/fps.sh|build 4 5 compat"
+    )
+    for entry in "${commands[@]}"; do
+        command=${entry%%|*}
+        read -ra words <<<"${entry#*|}"
+        answered "$command" "$command" --help
+        answered "$command" "$command" -h
+        refused "usage: $command" "$command" --help "${words[@]}" extra
+        refused "usage: $command" "$command" --bogus "${words[@]}"
+        refused "usage: $command" "$command" "${words[@]}" --bogus
+        refused "usage: $command" "$command" "${words[@]}" extra
+    done
+    # Words each takes in their place only, and options run together.
     refused "usage: scripts/setup.sh" scripts/setup.sh run bogus
-    for args in '' --bogus 'a b'; do
+    for args in '' 'a b'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "usage: windows-deps.sh" scripts/windows-deps.sh $args
+        refused "usage: scripts/windows-deps.sh" scripts/windows-deps.sh $args
     done
-    for args in --bogus --help-me --build=x '--build x' --test; do
+    for args in --help-me --build=x '--build x' --test '--test --build'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "web.sh" scripts/web.sh $args
+        refused "usage: scripts/web.sh" scripts/web.sh $args
     done
-    for args in '' --bogus '--commands run' '--commands run,nothing trixie' '--commands package trixie' 'a b c d'; do
+    for args in '' '--commands run' '--commands run,nothing trixie' '--commands package trixie' \
+        'trixie --commands run'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "fresh-debian.sh" scripts/fresh-debian.sh $args
+        refused "usage: scripts/fresh-debian.sh" scripts/fresh-debian.sh $args
     done
-    for script in run test package windows windows-deps web setup fresh-debian; do
-        answered "scripts/$script.sh" "scripts/$script.sh" --help
-    done
-    answered "bench/fps.sh" bench/fps.sh --help
     for seconds in abc -1 1e3 ' 1' 0x10; do
         refused "RUN_SECONDS must be a number" env RUN_SECONDS="$seconds" DISPLAY= scripts/run.sh
     done
@@ -102,7 +117,7 @@ arguments)
     # and build, its benchmark before it loads the browser driver.
     for args in 8080x 70000 '80 81' '--bench x' '--bench 4 0' '--bench 0' '--bench 1e3'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "usage: web.sh" scripts/web.sh $args
+        refused "usage: scripts/web.sh" scripts/web.sh $args
     done
     # The page's benchmark itself, which is node's to run: node comes with
     # the whole test command's packages, not with the contributor's.
