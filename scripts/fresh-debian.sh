@@ -249,7 +249,7 @@ run_all() {
         step "unit tests, run's pictures" "$logs/test.log" inside "$run" '
             set -eo pipefail
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends googletest libgtest-dev libxtst-dev >/dev/null
-            cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
+            cmake --preset tests >/dev/null
             cmake --build build -j "$(nproc)" --target unit_tests e2e_xdriver \
                 $(cmake --build build --target help | sed -n "s/^\.\.\. \(tables_[^ ]*\).*/\1/p") >/dev/null
             ctest --test-dir build -L unit --no-tests=error 2>&1 | tail -3

@@ -62,7 +62,7 @@ fi
 source "$root/scripts/quietbuild.sh"
 build_page() {
     build_quietly "$build.log" "web.sh: the page did not build" "$build" \
-        emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release --
+        emcmake cmake -S "$root" --preset page --
 }
 
 # The page in one file (web/single-file.cmake): opens from disk, no server.

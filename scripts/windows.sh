@@ -27,8 +27,7 @@ source "$root/scripts/quietbuild.sh"
 "$root/scripts/windows-deps.sh" "$build/deps" ||
     { echo "windows.sh: SDL 1.2 and Highway for Windows did not build ($build/deps/deps.log)" >&2; exit 1; }
 build_quietly "$build.log" "windows.sh: the Windows build failed" "$build" \
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$host.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -- --target kimallusmylly
+    cmake -S "$root" --preset windows -B "$build" -- --target kimallusmylly
 deps=$build/deps
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 name=kimallusmylly-$version-windows-x64

@@ -7,6 +7,10 @@
 #                                refused with one usage line and status 2,
 #                                and --help answered, before anything is
 #                                installed, built or started
+#   scripts_test.sh presets      every preset a script or test configures
+#                                with is in CMakePresets.json, and nothing
+#                                but the presets and CMakeLists.txt sets the
+#                                build type
 #   scripts_test.sh links        every relative link of README.md and docs/
 #                                names a file there, and its #anchor a heading
 set -euo pipefail
@@ -129,6 +133,26 @@ arguments)
     else
         echo "ok, but for page_bench.js: no node here (scripts/setup.sh test installs it)"
     fi
+    ;;
+presets)
+    listed=$(cmake --list-presets=all 2>&1) || fail "cmake --list-presets: $listed"
+    mapfile -t used < <(grep -rhoE -- '--preset[ =]"?[a-z0-9$-]+' scripts tests bench | sed -E 's/^--preset[ =]"?//' | sort -u)
+    [[ ${#used[@]} -gt 0 ]] || fail "no script configures with a preset"
+    # tests/cross/run.sh makes its preset's name of the processor's, one
+    # cross test for each in tests/CMakeLists.txt.
+    read -ra arches < <(sed -n 's/^ *foreach(arch \(.*\))$/\1/p' tests/CMakeLists.txt)
+    [[ ${#arches[@]} -gt 0 ]] || fail "no cross tests in tests/CMakeLists.txt"
+    for preset in "${used[@]}" "${arches[@]/#/cross-}"; do
+        [[ $preset == *'$'* ]] && continue
+        grep -qF "\"$preset\"" <<<"$listed" || fail "no preset $preset in CMakePresets.json"
+    done
+    # The build type, once: CMakeLists.txt's default, and the page's own.
+    # (windows-deps.sh's is the build of a dependency, not of this project.)
+    elsewhere=$(grep -rn --exclude-dir='build*' --exclude-dir=node_modules --exclude-dir=.git \
+        --exclude=CMakeLists.txt --exclude=CMakePresets.json --exclude=windows-deps.sh --exclude=scripts_test.sh \
+        CMAKE_BUILD_TYPE . || true)
+    [[ -z $elsewhere ]] || fail "the build type set outside CMakeLists.txt and CMakePresets.json:"$'\n'"$elsewhere"
+    echo "ok: every preset in use is there, ${#arches[@]} of them for the cross tests"
     ;;
 links)
     # Markdown outside code blocks: each "](target)" one line, FILE TARGET.
