@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's shell scripts.
 #
-#   scripts_test.sh shellcheck   every script, as the tree holds them when
+#   scripts_test.sh shellcheck   every shell script (*.sh, and any file that
+#                                starts as one), as the tree holds them when
 #                                the test runs, clean at warning level
 #   scripts_test.sh arguments    unknown options, bad numbers and ports
 #                                refused with one usage line and status 2,
@@ -25,12 +26,19 @@ fail() {
 case ${1:-} in
 shellcheck)
     command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
+    # Every .sh file, and every other file that starts as a shell script
+    # (.ci/run). Files not yet committed count too.
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        # Scripts not yet committed count too.
-        mapfile -t scripts < <(git ls-files --cached --others --exclude-standard '*.sh')
+        mapfile -t files < <(git ls-files --cached --others --exclude-standard)
     else
-        mapfile -t scripts < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -name '*.sh' -print)
+        mapfile -t files < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -type f -print)
     fi
+    scripts=()
+    for file in "${files[@]}"; do
+        if [[ $file == *.sh ]] || { [[ -f $file ]] && head -c 64 "$file" | head -1 | grep -qE '^#!.*\b(ba)?sh$'; }; then
+            scripts+=("$file")
+        fi
+    done
     [[ ${#scripts[@]} -gt 0 ]] || fail "no shell scripts found under $root"
     # Sourced files are followed from the folder of the script that sources them.
     shellcheck --external-sources --source-path=SCRIPTDIR --severity=warning "${scripts[@]}"
