@@ -5,7 +5,8 @@
 #                              list, builds the project twice (plain in
 #                              build/, and with AddressSanitizer and
 #                              UndefinedBehaviorSanitizer in build-sanitize/)
-#                              and runs every test of both: what CI runs
+#                              and runs every test of each, the second only
+#                              if the first's all passed: what CI runs
 #   scripts/test.sh --quick    installs only what the unit, tool and script
 #                              tests need (packages-run.txt and
 #                              packages-quick.txt), builds build/ with its
