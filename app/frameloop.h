@@ -12,7 +12,8 @@
 
 #include "app/run.h"
 
-// What the loop carries from frame to frame.
+// The loop's state: the screen, the run it turns (its motion, count and
+// start time) and the event record.
 struct FrameLoop {
     SDL_Surface *screen;
     Run run;

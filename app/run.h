@@ -1,7 +1,9 @@
 // run.h: the start of a run, one for the demo, the picture tools, the tests
 // and the benchmark, so that all of them draw the frames the demo draws.
 //
-//   Run            what a run carries from frame to frame besides pallerot
+//   Run            a run's state besides pallerot: the motion's (MotionState),
+//                  the frame count and the start time; the demo's frame loop
+//                  (FrameLoop in app/frameloop.h) holds one
 //   startRun(&r)   the tables, the count at 0, the start time, the bouncer
 #pragma once
 

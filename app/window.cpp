@@ -5,11 +5,13 @@
 #include "app/window.h"
 
 // Whether SDL_Init has been called and SDL_Quit not yet: the run can end in
-// three ways (a window that would not open, the report, the process
-// exiting after a failure), and each must leave the library shut down, once.
+// three ways (a window that would not open, the report, main's end after a
+// failure), and each must leave the library shut down, once.
 static bool libraryStarted;
 
-#if defined(__unix__) && !defined(__APPLE__)
+// X or Wayland: a Unix desktop other than macOS's. Not the browser, whose
+// SDL reads none of the names below.
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
 // Set to something that turns it on: empty and "0" are off, as the library
 // reads them.
 static bool askedFor(const char *name)
@@ -38,9 +40,8 @@ static bool askedFor(const char *name)
 // - in a scaled window, which a GPU scales for nothing where the software
 //   renderer would stretch every frame on the processor.
 // The classic library reads none of these names.
-static void choosePresentPath()
+static void choosePresentPath(const char *driver)
 {
-    const char *driver = getenv("SDL_VIDEODRIVER");
     const char *scaling = getenv("SDL12COMPAT_WINDOW_SCALING");
     if (strcmp(driver, "x11") != 0 || getenv("SDL_RENDER_DRIVER") != NULL ||
         getenv("SDL_FRAMEBUFFER_ACCELERATION") != NULL || askedFor("SDL12COMPAT_SYNC_TO_VBLANK") ||
@@ -49,11 +50,9 @@ static void choosePresentPath()
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
-#endif
 
-SDL_Surface *openWindow()
+static void chooseDriver()
 {
-#if defined(__unix__) && !defined(__APPLE__)
     // The demo is a window on the desktop. Left to itself, the library on a
     // machine with no X display falls back to drawing ASCII art on the
     // terminal (or into whatever file stdout is), which hides the real
@@ -61,12 +60,24 @@ SDL_Surface *openWindow()
     // with the library's reason instead. A desktop with a Wayland display
     // and no X one gets Wayland: the SDL2-based library draws there itself,
     // and the classic one, which cannot, fails with its reason as above.
-    const char *x = getenv("DISPLAY");
-    const char *wayland = getenv("WAYLAND_DISPLAY");
-    bool waylandOnly = (x == NULL || *x == 0) && wayland != NULL && *wayland != 0;
-    setenv("SDL_VIDEODRIVER", waylandOnly ? "wayland" : "x11", 0);
-    choosePresentPath();
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    if (driver == NULL) {
+        const char *x = getenv("DISPLAY");
+        const char *wayland = getenv("WAYLAND_DISPLAY");
+        bool waylandOnly = (x == NULL || *x == 0) && wayland != NULL && *wayland != 0;
+        driver = waylandOnly ? "wayland" : "x11";
+        setenv("SDL_VIDEODRIVER", driver, 1);
+    }
+    choosePresentPath(driver);
+}
+#else
+// macOS, Windows and the browser: the driver SDL chooses there.
+static void chooseDriver() {}
 #endif
+
+SDL_Surface *openWindow()
+{
+    chooseDriver();
     // Counted as started before the call: a failed start can leave parts of
     // the library up, and SDL_Quit takes down whatever did start.
     libraryStarted = true;

@@ -30,35 +30,32 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../scripts/usage.sh
 source "$root/scripts/usage.sh"
-case "$*" in -h|--help) script_help; exit 0 ;; esac
-usage() {
-    echo "usage: bench/fps.sh [--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]   (seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5; --wayland and --xwayland on compat only, --present not on windows)" >&2
-    exit 2
-}
+usage "[--present] [--wayland|--xwayland] [build-dir] [seconds-a-run] [rounds] [classic|compat|windows]" "$@"
+limits="seconds-a-run: a number above 0, default 4; rounds: a whole number above 0, default 5; --wayland and --xwayland on compat only, --present not on windows"
 present=
 desktop=x
 while [[ ${1:-} == --* ]]; do
     case $1 in
     --present) present=yes ;;
-    --wayland|--xwayland) [[ $desktop == x ]] || usage; desktop=${1#--} ;;
-    *) usage ;;
+    --wayland|--xwayland) [[ $desktop == x ]] || refuse "$limits"; desktop=${1#--} ;;
+    *) refuse "$limits" ;;
     esac
     shift
 done
-[[ $# -le 4 ]] || usage
+[[ $# -le 4 ]] || refuse "$limits"
 seconds=${2:-4}
 rounds=${3:-5}
 # A run of no time has no rate to speak of: the figures would be noise.
-[[ $seconds =~ ^[0-9]+(\.[0-9]+)?$ && $seconds =~ [1-9] ]] || usage
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || usage
+[[ $seconds =~ ^[0-9]+(\.[0-9]+)?$ && $seconds =~ [1-9] ]] || refuse "$limits"
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || refuse "$limits"
 case ${4:-} in
 ''|classic|compat|windows) ;;
-*) usage ;;
+*) refuse "$limits" ;;
 esac
 # Only the compatibility library has a Wayland driver or presents through
 # SDL's renderers.
-[[ $desktop == x || ${4:-compat} == compat ]] || usage
-[[ -z $present || ${4:-} != windows ]] || usage
+[[ $desktop == x || ${4:-compat} == compat ]] || refuse "$limits"
+[[ -z $present || ${4:-} != windows ]] || refuse "$limits"
 build=$(cd "${1:-$root/build}" && pwd)
 demo=$build/app/kimallusmylly
 empty=$build/app/emptyloop

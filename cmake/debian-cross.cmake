@@ -1,8 +1,9 @@
 # Cross build for Linux on another processor with one of Debian's cross
 # compilers (g++-TRIPLET), its programs run under qemu's user-mode emulator:
 # qemu-CPU-static from Debian 12's qemu-user-static, or qemu-CPU from
-# qemu-user, which has been static itself since Debian 13. Set by
-# tests/cross/run.sh, which has the names for each Debian architecture:
+# qemu-user, which has been static itself since Debian 13. Set by the cross
+# presets of CMakePresets.json, one for each Debian architecture, which
+# tests/cross/run.sh configures with:
 #
 #   -DKIMALLUS_CROSS_TRIPLET=arm-linux-gnueabihf  the compilers' prefix
 #   -DKIMALLUS_CROSS_MULTIARCH=arm-linux-gnueabihf  where Debian's package
@@ -20,5 +21,25 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-find_program(KIMALLUS_QEMU NAMES qemu-${KIMALLUS_CROSS_QEMU}-static qemu-${KIMALLUS_CROSS_QEMU} REQUIRED)
+# What the build and its tests need beyond the project's own: where any of
+# it is missing, configuring stops with one line that begins "SKIP:", which
+# tests/cross/run.sh turns into a skipped test.
+find_program(KIMALLUS_CROSS_CXX ${triplet}-g++)
+find_program(KIMALLUS_QEMU NAMES qemu-${KIMALLUS_CROSS_QEMU}-static qemu-${KIMALLUS_CROSS_QEMU})
+set(missing)
+if(NOT KIMALLUS_CROSS_CXX)
+  list(APPEND missing "${triplet}-g++ (g++-${triplet})")
+endif()
+if(NOT KIMALLUS_QEMU)
+  list(APPEND missing "qemu-${KIMALLUS_CROSS_QEMU} (qemu-user-static or qemu-user)")
+endif()
+if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  list(APPEND missing "/usr/src/googletest (googletest)")
+endif()
+if(missing)
+  string(JOIN ", " missing ${missing})
+  # The line on its own, as the error message would be wrapped.
+  message(STATUS "SKIP: no ${missing} here; scripts/setup.sh test installs them where the archive has them")
+  message(FATAL_ERROR "This machine cannot build or run the cross build.")
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KIMALLUS_QEMU} -L /usr/${triplet})

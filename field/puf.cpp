@@ -1,10 +1,8 @@
 #include <math.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "extended/extended.h"
 #include "field/field.h"
-#include "field/testing.h"
 #include "quarter.h"
 
 float puf[600 * 800];
@@ -44,18 +42,12 @@ void alustaPuf()
     for (int r = 0; r < 600; r++)
         for (int c = 0; c < 800; c++)
             puf[r * 800 + c] = entry((r - 300) * (r - 300) + (c - 400) * (c - 400) + 625);
-    // The integer copy is exact (spans.cpp says why, at its shift by 21).
+    // The integer copy is exact (spans.cpp says why, at its shift by
+    // quarterShift).
     // Row 300 - a, column 400 - |b| is the offset (-|b|, -a), which puf
     // holds for every |b| <= 400 and a <= 300.
     for (int a = 0; a <= 300; a++)
         for (int b = -quarterMirror; b <= 400; b++)
-            quarter[quarterRow(a) + b] = (uint32_t)(puf[(300 - a) * 800 + 400 - abs(b)] * 2097152.0f);
-    quarterFillCount++;
-}
-
-void clearPuf()
-{
-    memset(puf, 0, sizeof puf);
-    memset(quarter, 0, sizeof quarter);
+            quarter[quarterRow(a) + b] = (uint32_t)(puf[(300 - a) * 800 + 400 - abs(b)] * (1 << quarterShift));
     quarterFillCount++;
 }

@@ -1,5 +1,15 @@
+#include <string.h>
+
 #include "field/field.h"
 #include "field/testing.h"
+#include "quarter.h"
+
+void clearPuf()
+{
+    memset(puf, 0, sizeof puf);
+    memset(quarter, 0, sizeof quarter);
+    quarterFillCount++;
+}
 
 void referenceFrame(uint8_t out[300 * 400])
 {

@@ -89,7 +89,7 @@ HWY_INLINE void storeSums(D, hn::Vec<D> sum, uint8_t *HWY_RESTRICT at)
 {
     const hn::Rebind<uint8_t, D> d8;
     const hn::RebindToSigned<D> di;
-    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<21>(sum))), d8, at);
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<quarterShift>(sum))), d8, at);
 }
 
 // One span of a row, the columns from `from` up to but not including `to`:

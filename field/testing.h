@@ -1,5 +1,5 @@
 // testing.h: what the tests and the renderer benchmark reach in the field
-// library, and the program does not.
+// library, and the program does not link.
 //
 //   clearPuf()          puf and the renderer's copy of it as before alustaPuf
 //   referenceFrame(out) the frame as first written down, the literal sum

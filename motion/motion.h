@@ -13,7 +13,7 @@
 #include <SDL.h>
 #include <stdint.h>
 
-// What a run carries from frame to frame besides pallerot: the orbiter's
+// The motion's part of a run (Run in app/run.h holds one): the orbiter's
 // path, filled once, and the bouncer's speed.
 struct MotionState {
     int32_t orbitX[360], orbitY[360];

@@ -41,30 +41,23 @@
 set -euo pipefail
 # shellcheck source=usage.sh
 source "$(dirname "$0")/usage.sh"
-usage() {
-    refuse "fresh-debian.sh [--commands run,package,test,page,windows,quick] RELEASE [SOURCE [REF]]"
-}
+usage "[--commands run,package,test,page,windows,quick] RELEASE [SOURCE [REF]]" "$@"
 commands=run,package,test,page,windows,quick
-case ${1:-} in
--h|--help)
-    script_help
-    exit 0
-    ;;
---commands)
-    [[ $# -ge 2 && $2 =~ ^(run|package|test|page|windows|quick)(,(run|package|test|page|windows|quick))*$ ]] || usage
+if [[ ${1:-} == --commands ]]; then
+    [[ $# -ge 2 && $2 =~ ^(run|package|test|page|windows|quick)(,(run|package|test|page|windows|quick))*$ ]] ||
+        refuse "LIST: one or more of those, comma-separated"
     commands=$2
     shift 2
-    ;;
-esac
-[[ $# -ge 1 && $# -le 3 && $1 != -* ]] || usage
+fi
+[[ $# -ge 1 && $# -le 3 && $1 != -* && ${2:-} != -* && ${3:-} != -* ]] ||
+    refuse "--commands first, then a RELEASE, and at most a SOURCE and a REF"
 release=$1
 src=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 ref=${3:-HEAD}
 wants() { [[ ,$commands, == *,$1,* ]]; }
 # package and test follow the run command in its root.
 if ! wants run && { wants package || wants test; }; then
-    echo "fresh-debian.sh: package and test run after run, in its root: add run to --commands" >&2
-    exit 2
+    refuse "package and test run after run, in its root: add run to --commands"
 fi
 
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh: needs root (debootstrap, chroot, mount)" >&2; exit 2; }
@@ -256,7 +249,7 @@ run_all() {
         step "unit tests, run's pictures" "$logs/test.log" inside "$run" '
             set -eo pipefail
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends googletest libgtest-dev libxtst-dev >/dev/null
-            cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
+            cmake --preset tests >/dev/null
             cmake --build build -j "$(nproc)" --target unit_tests e2e_xdriver \
                 $(cmake --build build --target help | sed -n "s/^\.\.\. \(tables_[^ ]*\).*/\1/p") >/dev/null
             ctest --test-dir build -L unit --no-tests=error 2>&1 | tail -3

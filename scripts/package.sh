@@ -15,7 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-no_arguments package.sh "it takes no arguments" "$@"
+usage "" "$@"
+[[ $# -eq 0 ]] || refuse "it takes no arguments"
 
 "$root/scripts/setup.sh" run package
 # shellcheck source=quietbuild.sh

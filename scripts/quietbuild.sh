@@ -57,5 +57,5 @@ build_demo() {
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
     [[ -e $root/build/CMakeCache.txt ]] || testing=(-DBUILD_TESTING=OFF)
     build_quietly "$root/build.log" "$failure" "$root/build" \
-        cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" -- "$@"
+        cmake -S "$root" --preset demo "${testing[@]}" -- "$@"
 }

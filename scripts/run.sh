@@ -16,7 +16,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-no_arguments run.sh "it takes no arguments; RUN_SECONDS=SECONDS in front sets the headless run's length" "$@"
+usage "" "$@"
+[[ $# -eq 0 ]] || refuse "it takes no arguments; RUN_SECONDS=SECONDS in front sets the headless run's length"
 # Without a display the demo runs this many seconds before its pictures are
 # taken; checked before the long build, not after it.
 seconds=${RUN_SECONDS:-3}

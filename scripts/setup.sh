@@ -32,13 +32,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=usage.sh
 source "$here/usage.sh"
+usage "[run|quick|page|windows|package|test|all]..." "$@"
 lists=()
 for list in "${@:-all}"; do
     case $list in
     run|quick|page|windows|package|test) lists+=("$here/packages-$list.txt") ;;
     all) lists+=("$here"/packages-{run,quick,page,windows,package,test}.txt) ;;
-    -h|--help) [[ $# -eq 1 ]] && { script_help; exit 0; } ;&
-    *) refuse "scripts/setup.sh [run|quick|page|windows|package|test|all]..." ;;
+    *) refuse "no list $list" ;;
     esac
 done
 

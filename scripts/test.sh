@@ -5,7 +5,8 @@
 #                              list, builds the project twice (plain in
 #                              build/, and with AddressSanitizer and
 #                              UndefinedBehaviorSanitizer in build-sanitize/)
-#                              and runs every test of both: what CI runs
+#                              and runs every test of each, the second only
+#                              if the first's all passed: what CI runs
 #   scripts/test.sh --quick    installs only what the unit, tool and script
 #                              tests need (packages-run.txt and
 #                              packages-quick.txt), builds build/ with its
@@ -18,34 +19,28 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-quick=
-case "$*" in
-'') ;;
---quick) quick=yes ;;
--h|--help) script_help; exit 0 ;;
-*) refuse "test.sh [--quick]   (--help says what each runs)" ;;
-esac
+usage "[--quick]" "$@"
+[[ $* == '' || $* == --quick ]] || refuse "--help says what each runs"
+quick=${1:+yes}
 
 # shellcheck source=quietbuild.sh
 source "$root/scripts/quietbuild.sh"
-build() { # dir, extra cmake arguments...
-    local dir=$1; shift
-    build_quietly "$root/$dir.log" "build in $dir failed" "$root/$dir" \
-        cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" --
+build() { # dir, its preset (CMakePresets.json)
+    build_quietly "$root/$1.log" "build in $1 failed" "$root/$1" cmake -S "$root" --preset "$2" --
 }
 
 if [[ -n $quick ]]; then
     "$root/scripts/setup.sh" run quick
-    build build
+    build build tests
     ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs" -L '^(unit|tool|scripts)$'
     exit
 fi
 
 "$root/scripts/setup.sh"
 echo "== plain build"
-build build
+build build tests
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== sanitizer build"
-build build-sanitize -DKIMALLUS_SANITIZE=ON
+build build-sanitize sanitize
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j "$jobs"

@@ -9,7 +9,8 @@
 #                                  when none is given
 #   scripts/web.sh --build         builds only (build-web/page/ and the page
 #                                  in one file) and prints the one file's path
-#   scripts/web.sh --test SNAPSHOT the page, served and in one file opened from
+#   scripts/web.sh --test SNAPSHOT_TOOL
+#                                  the page, served and in one file opened from
 #                                  disk, in headless chromium and firefox-esr
 #                                  against frames drawn by the snapshot tool of
 #                                  a desktop build, and the server against
@@ -26,31 +27,22 @@ build=$root/build-web
 # the first time.
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-usage() {
-    refuse "web.sh $1"
-}
+usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]]" "$@"
 case "${1:-}" in
--h|--help)
-    script_help
-    exit 0
-    ;;
 --build)
-    [[ $# -eq 1 ]] || usage "--build"
+    [[ $# -eq 1 ]] || refuse "--build takes nothing after it"
     ;;
 --test)
-    [[ $# -eq 2 ]] || usage "--test SNAPSHOT_TOOL"
+    [[ $# -eq 2 && $2 != -* ]] || refuse "--test takes the snapshot tool's path"
     ;;
 --bench)
     [[ $# -le 3 && ${2:-4} =~ ^[0-9]{0,6}\.?[0-9]{1,6}$ && ${2:-4} =~ [1-9] &&
        ${3:-5} =~ ^[0-9]{1,6}$ ]] && ((10#${3:-5} > 0)) ||
-        usage "--bench [SECONDS [ROUNDS]]   (SECONDS a positive number, ROUNDS a positive whole number)"
-    ;;
-''|[0-9]*)
-    [[ $# -le 1 && ${1:-0} =~ ^[0-9]{1,5}$ ]] && ((10#${1:-0} <= 65535)) ||
-        usage "[PORT]   (PORT from 0 to 65535; 0 or none: any free one)"
+        refuse "SECONDS a positive number, ROUNDS a positive whole number"
     ;;
 *)
-    usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]]   (--help says what each does)"
+    [[ $# -le 1 && ${1:-0} =~ ^[0-9]{1,5}$ ]] && ((10#${1:-0} <= 65535)) ||
+        refuse "PORT from 0 to 65535; 0 or none: any free one"
     ;;
 esac
 
@@ -70,7 +62,7 @@ fi
 source "$root/scripts/quietbuild.sh"
 build_page() {
     build_quietly "$build.log" "web.sh: the page did not build" "$build" \
-        emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release --
+        emcmake cmake -S "$root" --preset page --
 }
 
 # The page in one file (web/single-file.cmake): opens from disk, no server.

@@ -20,10 +20,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-case ${1:-} in
--h|--help) [[ $# -eq 1 ]] && { script_help; exit 0; } ;;
-esac
-[[ $# -eq 1 && -n $1 && $1 != -* ]] || refuse "windows-deps.sh DIR   (scripts/windows.sh runs it with DIR its build folder's deps/)"
+usage "DIR" "$@"
+[[ $# -eq 1 && -n $1 ]] || refuse "scripts/windows.sh runs it with DIR its build folder's deps/"
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 host=x86_64-w64-mingw32
 # shellcheck source=quietbuild.sh

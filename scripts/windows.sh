@@ -13,13 +13,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-case ${1:-} in
--h|--help)
-    script_help
-    exit 0
-    ;;
-esac
-[[ $# -le 1 && ${1:-} != -* ]] || refuse "windows.sh [BUILD_DIR]"
+usage "[BUILD_DIR]" "$@"
+[[ $# -le 1 ]] || refuse "one build folder at most"
 build=$(realpath -m "${1:-$root/build-windows}")
 host=x86_64-w64-mingw32
 
@@ -32,8 +27,7 @@ source "$root/scripts/quietbuild.sh"
 "$root/scripts/windows-deps.sh" "$build/deps" ||
     { echo "windows.sh: SDL 1.2 and Highway for Windows did not build ($build/deps/deps.log)" >&2; exit 1; }
 build_quietly "$build.log" "windows.sh: the Windows build failed" "$build" \
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$host.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -- --target kimallusmylly
+    cmake -S "$root" --preset windows -B "$build" -- --target kimallusmylly
 deps=$build/deps
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 name=kimallusmylly-$version-windows-x64

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "field/field.h"
+#include "field/internal/quarter.h" // quarterShift, the scale of the renderer's integers
 #include "field/targets.h"
 #include "field/testing.h"
 #include "tests/shared.h"
@@ -87,13 +88,13 @@ struct RenderExact : ::testing::TestWithParam<int64_t> {
 TEST(RenderPremise, EveryTableEntryIsAWholeNumberOf21stBinaryParts)
 {
     // The integer sums rest on this (field/spans.cpp says why, at its shift
-    // by 21): if the table ever changes so that it does not hold, this says
-    // why the renderers stopped agreeing.
+    // by quarterShift, 21): if the table ever changes so that it does not
+    // hold, this says why the renderers stopped agreeing.
     alustaPuf();
     for (int i = 0; i < 600 * 800; i++) {
-        float scaled = puf[i] * 2097152.0f;
+        float scaled = puf[i] * (1 << quarterShift);
         ASSERT_EQ(scaled, (float)(int32_t)scaled) << "entry " << i << " is " << puf[i];
-        ASSERT_LT(scaled, 536870912.0f) << "entry " << i;
+        ASSERT_LT(scaled, (float)(256 << quarterShift)) << "entry " << i;
     }
 }
 

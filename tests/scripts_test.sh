@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The project's shell scripts.
 #
-#   scripts_test.sh shellcheck   every script, as the tree holds them when
+#   scripts_test.sh shellcheck   every shell script (*.sh, and any file that
+#                                starts as one), as the tree holds them when
 #                                the test runs, clean at warning level
 #   scripts_test.sh arguments    unknown options, bad numbers and ports
 #                                refused with one usage line and status 2,
 #                                and --help answered, before anything is
 #                                installed, built or started
+#   scripts_test.sh presets      every preset a script or test configures
+#                                with is in CMakePresets.json, and nothing
+#                                but the presets and CMakeLists.txt sets the
+#                                build type
 #   scripts_test.sh links        every relative link of README.md and docs/
 #                                names a file there, and its #anchor a heading
 set -euo pipefail
@@ -21,12 +26,19 @@ fail() {
 case ${1:-} in
 shellcheck)
     command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
+    # Every .sh file, and every other file that starts as a shell script
+    # (.ci/run). Files not yet committed count too.
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        # Scripts not yet committed count too.
-        mapfile -t scripts < <(git ls-files --cached --others --exclude-standard '*.sh')
+        mapfile -t files < <(git ls-files --cached --others --exclude-standard)
     else
-        mapfile -t scripts < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -name '*.sh' -print)
+        mapfile -t files < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -type f -print)
     fi
+    scripts=()
+    for file in "${files[@]}"; do
+        if [[ $file == *.sh ]] || { [[ -f $file ]] && head -c 64 "$file" | head -1 | grep -qE '^#!.*\b(ba)?sh$'; }; then
+            scripts+=("$file")
+        fi
+    done
     [[ ${#scripts[@]} -gt 0 ]] || fail "no shell scripts found under $root"
     # Sourced files are followed from the folder of the script that sources them.
     shellcheck --external-sources --source-path=SCRIPTDIR --severity=warning "${scripts[@]}"
@@ -61,30 +73,45 @@ arguments)
         [[ $status -eq 0 ]] || fail "$* exited $status, not 0"
         [[ $out == *"$want"* ]] || fail "$*: no '$want' in: $out"
     }
-    # Every user command: an option it does not know, or words it does not take.
-    refused "usage: run.sh" scripts/run.sh --bogus
-    refused "usage: test.sh" scripts/test.sh extra
-    refused "usage: test.sh" scripts/test.sh --quick extra
-    refused "usage: package.sh" scripts/package.sh --bogus
-    refused "usage: windows.sh" scripts/windows.sh --bogus
-    refused "usage: windows.sh" scripts/windows.sh one two
+    # Every user command, each with words it takes and one too many: --help
+    # answered, and refused with anything after it; an option it does not
+    # know, and one word too many, refused.
+    commands=(
+        "scripts/run.sh|"
+        "scripts/package.sh|"
+        "scripts/test.sh|--quick"
+        "scripts/setup.sh|run page"
+        "scripts/web.sh|--bench 4 5"
+        "scripts/windows.sh|build-windows"
+        "scripts/windows-deps.sh|deps"
+        "scripts/fresh-debian.sh|--commands run trixie . HEAD"
+        "bench/fps.sh|build 4 5 compat"
+    )
+    for entry in "${commands[@]}"; do
+        command=${entry%%|*}
+        read -ra words <<<"${entry#*|}"
+        answered "$command" "$command" --help
+        answered "$command" "$command" -h
+        refused "usage: $command" "$command" --help "${words[@]}" extra
+        refused "usage: $command" "$command" --bogus "${words[@]}"
+        refused "usage: $command" "$command" "${words[@]}" --bogus
+        refused "usage: $command" "$command" "${words[@]}" extra
+    done
+    # Words each takes in their place only, and options run together.
     refused "usage: scripts/setup.sh" scripts/setup.sh run bogus
-    for args in '' --bogus 'a b'; do
+    for args in '' 'a b'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "usage: windows-deps.sh" scripts/windows-deps.sh $args
+        refused "usage: scripts/windows-deps.sh" scripts/windows-deps.sh $args
     done
-    for args in --bogus --help-me --build=x '--build x' --test; do
+    for args in --help-me --build=x '--build x' --test '--test --build'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "web.sh" scripts/web.sh $args
+        refused "usage: scripts/web.sh" scripts/web.sh $args
     done
-    for args in '' --bogus '--commands run' '--commands run,nothing trixie' '--commands package trixie' 'a b c d'; do
+    for args in '' '--commands run' '--commands run,nothing trixie' '--commands package trixie' \
+        'trixie --commands run'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "fresh-debian.sh" scripts/fresh-debian.sh $args
+        refused "usage: scripts/fresh-debian.sh" scripts/fresh-debian.sh $args
     done
-    for script in run test package windows windows-deps web setup fresh-debian; do
-        answered "scripts/$script.sh" "scripts/$script.sh" --help
-    done
-    answered "bench/fps.sh" bench/fps.sh --help
     for seconds in abc -1 1e3 ' 1' 0x10; do
         refused "RUN_SECONDS must be a number" env RUN_SECONDS="$seconds" DISPLAY= scripts/run.sh
     done
@@ -102,7 +129,7 @@ arguments)
     # and build, its benchmark before it loads the browser driver.
     for args in 8080x 70000 '80 81' '--bench x' '--bench 4 0' '--bench 0' '--bench 1e3'; do
         # shellcheck disable=SC2086 # the words are the arguments
-        refused "usage: web.sh" scripts/web.sh $args
+        refused "usage: scripts/web.sh" scripts/web.sh $args
     done
     # The page's benchmark itself, which is node's to run: node comes with
     # the whole test command's packages, not with the contributor's.
@@ -114,6 +141,26 @@ arguments)
     else
         echo "ok, but for page_bench.js: no node here (scripts/setup.sh test installs it)"
     fi
+    ;;
+presets)
+    listed=$(cmake --list-presets=all 2>&1) || fail "cmake --list-presets: $listed"
+    mapfile -t used < <(grep -rhoE -- '--preset[ =]"?[a-z0-9$-]+' scripts tests bench | sed -E 's/^--preset[ =]"?//' | sort -u)
+    [[ ${#used[@]} -gt 0 ]] || fail "no script configures with a preset"
+    # tests/cross/run.sh makes its preset's name of the processor's, one
+    # cross test for each in tests/CMakeLists.txt.
+    read -ra arches < <(sed -n 's/^ *foreach(arch \(.*\))$/\1/p' tests/CMakeLists.txt)
+    [[ ${#arches[@]} -gt 0 ]] || fail "no cross tests in tests/CMakeLists.txt"
+    for preset in "${used[@]}" "${arches[@]/#/cross-}"; do
+        [[ $preset == *'$'* ]] && continue
+        grep -qF "\"$preset\"" <<<"$listed" || fail "no preset $preset in CMakePresets.json"
+    done
+    # The build type, once: CMakeLists.txt's default, and the page's own.
+    # (windows-deps.sh's is the build of a dependency, not of this project.)
+    elsewhere=$(grep -rn --exclude-dir='build*' --exclude-dir=node_modules --exclude-dir=.git \
+        --exclude=CMakeLists.txt --exclude=CMakePresets.json --exclude=windows-deps.sh --exclude=scripts_test.sh \
+        CMAKE_BUILD_TYPE . || true)
+    [[ -z $elsewhere ]] || fail "the build type set outside CMakeLists.txt and CMakePresets.json:"$'\n'"$elsewhere"
+    echo "ok: every preset in use is there, ${#arches[@]} of them for the cross tests"
     ;;
 links)
     # Markdown outside code blocks: each "](target)" one line, FILE TARGET.

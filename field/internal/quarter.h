@@ -1,7 +1,7 @@
 // quarter.h: the renderer's copy of puf, inside the field library only.
 //
-// One quarter of puf, as the integers entry * 2^21, exact (spans.cpp says
-// why, at its shift by 21). An entry depends only on dx * dx and dy * dy, so
+// One quarter of puf, as the integers entry * 2^quarterShift (2^21), exact
+// (spans.cpp says why, at its shift by it). An entry depends only on dx * dx and dy * dy, so
 // every value of puf is found in the quarter at (|dy|, |dx|): 301 rows of
 // 401 values, laid out below in 400 + 301 * 416 entries, 502 kB where puf
 // is 1.92 MB. Row a (|dy| = a) starts at
@@ -15,6 +15,9 @@
 #pragma once
 
 #include <stdint.h>
+
+// The scale, as a shift: every entry of puf is a whole multiple of 2^-21.
+inline constexpr int quarterShift = 21;
 
 // That layout, for alustaPuf, which writes it, and the renderer, which reads it.
 inline constexpr int quarterFront = 400, quarterRowLength = 416, quarterMirror = 15;
