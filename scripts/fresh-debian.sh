@@ -195,25 +195,11 @@ measured() {
 }
 
 run_all() {
-    # A debootstrap older than the release knows it by no script of its own;
-    # every Debian release since 2013 is made the same way as unstable.
-    local script=()
-    [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
+    # The root, with what an installed system's apt has besides the release
+    # itself (scripts/mirror.sh).
     step "debootstrap $release" "$logs/debootstrap.log" \
-        debootstrap --variant=minbase --arch="$arch" ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} \
-        "$release" "$base" "$mirror" "${script[@]}" || return 1
+        debian_root "$base" "$release" --arch="$arch" ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} || return 1
 
-    # What an installed system's apt has besides the release itself.
-    {
-        echo "deb $mirror $release main"
-        echo "deb $mirror $release-updates main"
-        [ -n "$security" ] && echo "deb $security $release-security main"
-    } >"$base/etc/apt/sources.list"
-    # A mirror's copy of a suite may be older than its Release file says it
-    # stays valid (testing's is renewed weekly): that is the mirror, not the
-    # project, and the fresh system takes it as it is.
-    echo 'Acquire::Check-Valid-Until "false";' >"$base/etc/apt/apt.conf.d/99fresh-debian"
-    cp /etc/resolv.conf "$base/etc/resolv.conf"
     # Certificate authorities this machine adds to the system's own (those of
     # a proxy between it and the npm registry, say) are this machine's
     # network, not the project's: the fresh system gets them too, in the
@@ -226,9 +212,6 @@ run_all() {
         cat "${extra[@]}" >"$base/usr/local/share/ca-certificates/this-machine.pem"
         trust=(NODE_EXTRA_CA_CERTS=/usr/local/share/ca-certificates/this-machine.pem)
     fi
-    # A chroot has no init: packages must not try to start services in it.
-    printf '#!/bin/sh\nexit 101\n' >"$base/usr/sbin/policy-rc.d"
-    chmod 755 "$base/usr/sbin/policy-rc.d"
     mkdir -p "$base/root/kimallusmylly"
     git -C "$src" archive "$commit" | tar -x -C "$base/root/kimallusmylly"
 
