@@ -21,8 +21,10 @@ fail() {
 case ${1:-} in
 shellcheck)
     command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        # Scripts not yet committed count too.
+    # A checkout's own scripts, those not yet committed too; a tree that is
+    # no checkout, or lies inside another's (a source package unpacked in a
+    # build folder), is searched.
+    if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
         mapfile -t scripts < <(git ls-files --cached --others --exclude-standard '*.sh')
     else
         mapfile -t scripts < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -name '*.sh' -print)
@@ -37,7 +39,7 @@ arguments)
     # a stand-in that writes down that it was called.
     stand_ins=$(mktemp -d)
     trap 'rm -rf "$stand_ins"' EXIT
-    for tool in apt-get apt-cache dpkg-query sudo cmake emcmake cpack node npm Xvfb debootstrap chroot; do
+    for tool in apt-get apt-cache dpkg-query sudo cmake emcmake dpkg-source dpkg-buildpackage node npm Xvfb debootstrap chroot; do
         printf '#!/bin/sh\necho "%s $*" >>"%s/called"\nexit 1\n' "$tool" "$stand_ins" >"$stand_ins/$tool"
         chmod +x "$stand_ins/$tool"
     done
@@ -66,6 +68,7 @@ arguments)
     refused "usage: test.sh" scripts/test.sh extra
     refused "usage: test.sh" scripts/test.sh --quick extra
     refused "usage: package.sh" scripts/package.sh --bogus
+    refused "usage: package.sh" scripts/package.sh one two
     refused "usage: windows.sh" scripts/windows.sh --bogus
     refused "usage: windows.sh" scripts/windows.sh one two
     refused "usage: scripts/setup.sh" scripts/setup.sh run bogus
