@@ -71,6 +71,9 @@ needs() { # TOOL PACKAGE...
     command -v "$1" >/dev/null || fail "$1 is not installed (package ${*:2}; scripts/setup.sh installs it)"
 }
 
+# The Debian package's cases need Debian's package tools.
+[[ $case == install ]] || command -v dpkg-deb >/dev/null || { echo "skipped: no dpkg-deb, not a Debian system"; exit 77; }
+
 case $case in
 install)
     build=$2
@@ -82,7 +85,6 @@ install)
 deb)
     out=$2
     version=$3
-    command -v dpkg-deb >/dev/null || { echo "skipped: no dpkg-deb, not a Debian system"; exit 77; }
     [[ $debian_version == "$version" ]] || fail "debian/changelog's newest version is $debian_version, the project's $version"
     # The first of the two builds the again case compares: the C locale,
     # UTC and the usual umask.
@@ -176,13 +178,24 @@ check)
     "$0" hardening "$work/root/usr/bin/kimallusmylly"
     ;;
 hardening)
-    # Debian's hardening, all of it: every feature hardening-check knows,
-    # but control-flow protection where this release's dpkg does not set
-    # it (before Debian 13).
+    # Debian's hardening, all of it: every feature hardening-check knows
+    # that this release's compiler and dpkg-buildflags give a program at all.
+    # A one-line program built with the same flags shows which: Debian 12's
+    # dpkg sets no control-flow protection, Debian 13's compiler marks no
+    # program as having it (dpkg's own lack it), and branch protection is
+    # 64-bit ARM's.
     needs hardening-check "hardening-check, or devscripts before it"
+    needs cc build-essential
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    printf 'int main(void) { return 0; }\n' >"$work/probe.c"
+    # shellcheck disable=SC2046 # the flags are words
+    cc $(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get LDFLAGS) \
+        "$work/probe.c" -o "$work/probe" || fail "the probe did not build"
+    probe=$(hardening-check "$work/probe" 2>&1 || true)
     skip=()
-    flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
-    [[ $flags == *-fcf-protection* ]] || skip+=(--nocfprotection)
+    grep -q '^ Control flow integrity: no' <<<"$probe" && skip+=(--nocfprotection)
+    grep -q '^ Branch Protection: no' <<<"$probe" && skip+=(--nobranchprotection)
+    [[ ${#skip[@]} -eq 0 ]] || echo "not asked of the program, as no program here has it: ${skip[*]}"
     hardening-check "${skip[@]}" "$2" >"$work/hardening" 2>&1 || { cat "$work/hardening"; fail "hardening-check"; }
     cat "$work/hardening"
     ;;
