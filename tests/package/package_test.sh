@@ -218,10 +218,9 @@ autopkgtest)
     debian_root "$testbed" "$release" >"$work/out" 2>&1 || fail "no minimal $release root"
     mount -t proc proc "$testbed/proc"
     mounted+=("$testbed/proc")
-    dpkg-source --extract "$out/${name}_$debian_version.dsc" "$work/source" >"$work/out" 2>&1 ||
-        fail "the source package would not unpack"
     status=0
-    autopkgtest --apt-upgrade --output-dir "$work/results" "$deb" "$work/source" -- chroot "$testbed" || status=$?
+    autopkgtest --apt-upgrade --output-dir "$work/results" "$deb" "$out/${name}_$debian_version.dsc" \
+        -- chroot "$testbed" || status=$?
     [[ $status -eq 0 ]] || fail "autopkgtest ended with $status"
     ;;
 again)
