@@ -11,8 +11,9 @@
 #                   lintian --pedantic on the source package and both binary
 #                   packages, and hardening on the program
 #   package_test.sh hardening PROGRAM
-#                   hardening-check on PROGRAM: every feature this release's
-#                   dpkg-buildflags gives with hardening=+all
+#                   hardening-check on PROGRAM: every feature that this
+#                   release's compiler and dpkg-buildflags, with
+#                   hardening=+all, give any program
 #   package_test.sh autopkgtest OUT
 #                   OUT's package installed, with its tests' dependencies, in
 #                   a fresh minimal root of this machine's release, and its
@@ -195,7 +196,7 @@ hardening)
     skip=()
     grep -q '^ Control flow integrity: no' <<<"$probe" && skip+=(--nocfprotection)
     grep -q '^ Branch Protection: no' <<<"$probe" && skip+=(--nobranchprotection)
-    [[ ${#skip[@]} -eq 0 ]] || echo "not asked of the program, as no program here has it: ${skip[*]}"
+    [[ ${#skip[@]} -eq 0 ]] || echo "not asked of the program, which no program built here can have: ${skip[*]}"
     hardening-check "${skip[@]}" "$2" >"$work/hardening" 2>&1 || { cat "$work/hardening"; fail "hardening-check"; }
     cat "$work/hardening"
     ;;
