@@ -170,7 +170,11 @@ check)
     lintian --pedantic --display-info --fail-on error "$out/${name}_$debian_version.dsc" "$deb" "$dbgsym" \
         >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
     cat "$work/lintian"
-    problems=$(grep -E '^[EWIP]: ' "$work/lintian" || true)
+    # The source package follows Debian 12's policy, the oldest release it
+    # is built on (4.6.2; Debian 12's lintian warns of any newer): a later
+    # lintian notes that a newer policy exists, which is information only.
+    problems=$(grep -E '^[EWIP]: ' "$work/lintian" |
+        grep -v '^I: kimallusmylly source: out-of-date-standards-version ' || true)
     if [[ -n $homepage_lowered ]]; then
         problems=$(grep -vx 'W: kimallusmylly: appstream-metadata-validation-failed .*' <<<"$problems" || true)
     fi
