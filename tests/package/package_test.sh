@@ -170,11 +170,16 @@ check)
     lintian --pedantic --display-info --fail-on error "$out/${name}_$debian_version.dsc" "$deb" "$dbgsym" \
         >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
     cat "$work/lintian"
-    # The source package follows Debian 12's policy, the oldest release it
-    # is built on (4.6.2; Debian 12's lintian warns of any newer): a later
-    # lintian notes that a newer policy exists, which is information only.
-    problems=$(grep -E '^[EWIP]: ' "$work/lintian" |
-        grep -v '^I: kimallusmylly source: out-of-date-standards-version ' || true)
+    # The source package is written for Debian 12, the oldest release it is
+    # built on, whose tools need what later ones make their default or move
+    # past: a later lintian's notes that its policy version (4.6.2, as
+    # Debian 12's lintian warns of any newer), debhelper compat level (13,
+    # Debian 12's), Priority: optional and Rules-Requires-Root: no (without
+    # which Debian 12's dpkg builds as root) are older or more than need be
+    # are taken.
+    later='out-of-date-standards-version|package-uses-old-debhelper-compat-version'
+    later+='|redundant-priority-optional-field|redundant-rules-requires-root-no-field'
+    problems=$(grep -E '^[EWIP]: ' "$work/lintian" | grep -vE "^[IP]: kimallusmylly source: ($later) " || true)
     if [[ -n $homepage_lowered ]]; then
         problems=$(grep -vx 'W: kimallusmylly: appstream-metadata-validation-failed .*' <<<"$problems" || true)
     fi
