@@ -7,9 +7,9 @@
 # what it made, and a last line PASS or FAIL; a command fails there if it
 # installed any of the tests' heaviest packages (browsers, Wine, qemu, cross
 # compilers, valgrind, lintian, Google Benchmark, and but for the
-# contributor's tests and the package's build GoogleTest). Needs root, and from half an
-# hour to an hour and a half for all six commands on 2 cores; not part of
-# the test command.
+# contributor's tests and the package's build GoogleTest). Needs root, and
+# from half an hour to an hour and a half for all six commands on 2 cores;
+# not part of the test command.
 #
 #   sudo scripts/fresh-debian.sh [--commands LIST] RELEASE [SOURCE [REF]]
 #   scripts/fresh-debian.sh --help   this text
