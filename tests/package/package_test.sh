@@ -218,8 +218,8 @@ autopkgtest)
     [[ -f $deb ]] || fail "no $deb: package_deb makes it"
     # A minimal root of this machine's release from its archive, in which
     # autopkgtest installs the package and what its test depends on; the
-    # machine itself is left alone. Its own /proc, and the device nodes
-    # debootstrap made.
+    # machine itself is left alone. Its own /proc, the device nodes
+    # debootstrap made, and the machine's terminals, where apt logs.
     # shellcheck source=../../scripts/mirror.sh
     source "$root/scripts/mirror.sh"
     release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -228,6 +228,8 @@ autopkgtest)
     debian_root "$testbed" "$release" >"$work/out" 2>&1 || fail "no minimal $release root"
     mount -t proc proc "$testbed/proc"
     mounted+=("$testbed/proc")
+    mount --bind /dev/pts "$testbed/dev/pts"
+    mounted+=("$testbed/dev/pts")
     status=0
     autopkgtest --apt-upgrade --output-dir "$work/results" "$deb" "$out/${name}_$debian_version.dsc" \
         -- chroot "$testbed" || status=$?
