@@ -7,9 +7,9 @@
 # what it made, and a last line PASS or FAIL; a command fails there if it
 # installed any of the tests' heaviest packages (browsers, Wine, qemu, cross
 # compilers, valgrind, lintian, Google Benchmark, and but for the
-# contributor's tests GoogleTest). Needs root, and from half an
-# hour to an hour and a half for all six commands on 2 cores; not part of
-# the test command.
+# contributor's tests and the package's build GoogleTest). Needs root, and
+# from half an hour to an hour and a half for all six commands on 2 cores;
+# not part of the test command.
 #
 #   sudo scripts/fresh-debian.sh [--commands LIST] RELEASE [SOURCE [REF]]
 #   scripts/fresh-debian.sh --help   this text
@@ -17,7 +17,10 @@
 #   LIST     which commands, comma-separated (all six if not given):
 #              run      ./scripts/run.sh with no DISPLAY, in a root of its own,
 #              package  then ./scripts/package.sh there, the .deb installed
-#                       with apt-get and its program started,
+#                       with apt-get and its program started, and the
+#                       package checked as the test command checks it
+#                       (hardening-check on the installed program, lintian,
+#                       its autopkgtest, a second build compared),
 #              test     then ./scripts/test.sh there;
 #              page     ./scripts/web.sh --build, alone in a root of its own;
 #              windows  ./scripts/windows.sh, alone in a root of its own;
@@ -146,6 +149,7 @@ summary() {
     grep -ahE '^== |tests passed, [0-9]+ tests? failed' "$logs/test.log" 2>/dev/null | sed 's/^/   test.sh: /' || true
     grep -ah '\.deb$' "$logs/package.log" 2>/dev/null | tail -1 | sed 's/^/   package.sh: /' || true
     grep -ah '^Depends: \|^installed program: ' "$logs/deb.log" 2>/dev/null | sed 's/^/   /' || true
+    grep -ahE '^(ok|FAIL): |^installed-program ' "$logs/checks.log" 2>/dev/null | sed 's/^/   package checked: /' || true
     grep -ah '\.html$' "$logs/page.log" 2>/dev/null | tail -1 | sed 's/^/   web.sh --build: /' || true
     grep -ah '\.zip$' "$logs/windows.log" 2>/dev/null | tail -1 | sed 's/^/   windows.sh: /' || true
     grep -ah 'tests passed' "$logs/quick.log" 2>/dev/null | tail -1 | sed 's/^/   test.sh --quick: /' || true
@@ -188,25 +192,11 @@ measured() {
 }
 
 run_all() {
-    # A debootstrap older than the release knows it by no script of its own;
-    # every Debian release since 2013 is made the same way as unstable.
-    local script=()
-    [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
+    # The root, with what an installed system's apt has besides the release
+    # itself (scripts/mirror.sh).
     step "debootstrap $release" "$logs/debootstrap.log" \
-        debootstrap --variant=minbase --arch="$arch" ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} \
-        "$release" "$base" "$mirror" "${script[@]}" || return 1
+        debian_root "$base" "$release" --arch="$arch" ${DEBOOTSTRAP_CACHE:+--cache-dir="$DEBOOTSTRAP_CACHE"} || return 1
 
-    # What an installed system's apt has besides the release itself.
-    {
-        echo "deb $mirror $release main"
-        echo "deb $mirror $release-updates main"
-        [ -n "$security" ] && echo "deb $security $release-security main"
-    } >"$base/etc/apt/sources.list"
-    # A mirror's copy of a suite may be older than its Release file says it
-    # stays valid (testing's is renewed weekly): that is the mirror, not the
-    # project, and the fresh system takes it as it is.
-    echo 'Acquire::Check-Valid-Until "false";' >"$base/etc/apt/apt.conf.d/99fresh-debian"
-    cp /etc/resolv.conf "$base/etc/resolv.conf"
     # Certificate authorities this machine adds to the system's own (those of
     # a proxy between it and the npm registry, say) are this machine's
     # network, not the project's: the fresh system gets them too, in the
@@ -219,9 +209,6 @@ run_all() {
         cat "${extra[@]}" >"$base/usr/local/share/ca-certificates/this-machine.pem"
         trust=(NODE_EXTRA_CA_CERTS=/usr/local/share/ca-certificates/this-machine.pem)
     fi
-    # A chroot has no init: packages must not try to start services in it.
-    printf '#!/bin/sh\nexit 101\n' >"$base/usr/sbin/policy-rc.d"
-    chmod 755 "$base/usr/sbin/policy-rc.d"
     mkdir -p "$base/root/kimallusmylly"
     git -C "$src" archive "$commit" | tar -x -C "$base/root/kimallusmylly"
 
@@ -260,7 +247,7 @@ run_all() {
     if wants package; then
         # The package, then apt installing it with what it depends on, and
         # its program started: with no display it says why and ends with 1.
-        measured package.sh "$run" "$logs/package.log" ./scripts/package.sh $desktop_only &&
+        measured package.sh "$run" "$logs/package.log" ./scripts/package.sh $whole_tests_only emscripten nodejs npm mingw-w64 &&
             step "the .deb installed" "$logs/deb.log" inside "$run" '
                 deb=$(ls build/kimallusmylly_*.deb) || exit
                 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
@@ -269,7 +256,19 @@ run_all() {
                 status=0
                 kimallusmylly >/tmp/out 2>/tmp/err || status=$?
                 grep -aq "^SDL ei initoitunut: " /tmp/err && [ ! -s /tmp/out ] && [ $status -eq 1 ] || { cat /tmp/out /tmp/err; exit 1; }
-                echo "installed program: $(cat /tmp/err), status $status"' || true
+                echo "installed program: $(cat /tmp/err), status $status"' &&
+            step "the package checked" "$logs/checks.log" inside "$run" '
+                set -e
+                # The package test'"'"'s tools (scripts/packages-test.txt), and its
+                # cases on what package.sh made.
+                checker=hardening-check
+                apt-cache show hardening-check >/dev/null 2>&1 || checker=devscripts
+                DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
+                    lintian desktop-file-utils appstream autopkgtest debootstrap diffoscope-minimal $checker >/dev/null
+                tests/package/package_test.sh hardening /usr/bin/kimallusmylly
+                tests/package/package_test.sh check build
+                tests/package/package_test.sh autopkgtest build
+                tests/package/package_test.sh again build /root/later/in/another/folder' || true
     fi
     if wants test; then
         measured test.sh "$run" "$logs/test.log" ./scripts/test.sh || true

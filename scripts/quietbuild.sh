@@ -12,11 +12,11 @@
 #              build's percentage as it goes; should either fail, prints LOG
 #              and then FAILURE on stderr and ends the script with status 1
 #   build_demo FAILURE [BUILD_OPTION...]
-#              build/, as run.sh and package.sh make it, through
-#              build_quietly into build.log: a new build/ without the
-#              tests, whose packages neither command installs, and one that
-#              has them (the test command's) with them still, so that every
-#              build there goes on building them with the code they test
+#              build/, as run.sh makes it, through build_quietly into
+#              build.log: a new build/ without the tests, whose packages
+#              the run command does not install, and one that has them
+#              (the test command's) with them still, so that every build
+#              there goes on building them with the code they test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

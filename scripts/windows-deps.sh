@@ -173,8 +173,13 @@ fetch() {
 }
 
 # ---- sources: reused while they are whole and of the pinned upstreams;
-# the stamp names the files built from, revisions and all, and the compiler.
-compiler=$("$host-g++-posix" --version | head -1)
+# the stamp names the files built from, revisions and all, the compiler,
+# the time stamp the linker writes into SDL.dll (SOURCE_DATE_EPOCH, which
+# Debian's mingw-w64 linker takes in place of the time of the build), and
+# the folder the libraries' own source files are named relative to (by
+# __FILE__), so that where DIR is leaves no trace in them.
+map=-ffile-prefix-map=$dir=.
+compiler=$("$host-g++-posix" --version | head -1)${SOURCE_DATE_EPOCH:+$'\n'SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH}$'\n'$map
 if sources_ok; then
     want=$(cat "$fetched")$'\n'$compiler
     if [[ -f $stamp && $(cat "$stamp") == "$want" ]]; then
@@ -204,7 +209,7 @@ echo "windows-deps.sh: building SDL.dll"
 rm -rf "$prefix" "$dir/sdl-build"
 mkdir -p "$dir/sdl-build"
 (cd "$dir/sdl-build" &&
-    run "$src/sdl/configure" --host="$host" CC="$host-gcc-posix" --prefix="$prefix" --disable-static \
+    run "$src/sdl/configure" --host="$host" CC="$host-gcc-posix" CFLAGS="-g -O2 $map" --prefix="$prefix" --disable-static \
         --disable-directx --disable-audio --disable-joystick --disable-cdrom &&
     run make -j "$jobs" &&
     run make install)
@@ -214,7 +219,7 @@ mkdir -p "$dir/sdl-build"
 echo "windows-deps.sh: building libhwy.a"
 rm -rf "$dir/hwy-build"
 run cmake -S "$src/hwy" -B "$dir/hwy-build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$host.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$map" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF
 run cmake --build "$dir/hwy-build" -j "$jobs"
 run cmake --install "$dir/hwy-build"

@@ -21,6 +21,13 @@ host=x86_64-w64-mingw32
 "$root/scripts/setup.sh" windows
 # shellcheck source=quietbuild.sh
 source "$root/scripts/quietbuild.sh"
+# One commit gives the same zip, byte for byte, in any folder, at any time,
+# in any locale, time zone and umask: every time stamp, the linker's and
+# strip's in the programs and the zip's on its entries, is the newest
+# changelog entry's, as in the Debian package (dpkg-dev's
+# dpkg-parsechangelog reads it).
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)}
+export SOURCE_DATE_EPOCH
 
 # SDL 1.2 and Highway for Windows, built once into the build folder, where
 # the configure step below finds them.
@@ -119,7 +126,13 @@ SDL-LICENSE.txt      SDL.dll (LGPL 2.1), with where its source comes from
 Highway-LICENSE.txt  Highway, the vector library built into the program
 EOF_
 
+# The entries in one order, with their own modes and no owner or other
+# extra fields (-X), their times in UTC as the zip's DOS times are local,
+# and no folder entries (-D): unzipping makes the folder.
+chmod 0644 "$stage"/*
+chmod 0755 "$stage"/*.exe "$stage"/*.dll
+touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
 zip=$build/$name.zip
 rm -f "$zip"
-(cd "$build/zip" && cmake -E tar cf "$zip" --format=zip "$name")
+(cd "$build/zip" && printf '%s\n' "$name"/* | LC_ALL=C sort | TZ=UTC zip -q -X -D "$zip" -@)
 echo "$zip"

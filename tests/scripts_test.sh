@@ -27,8 +27,10 @@ case ${1:-} in
 shellcheck)
     command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
     # Every .sh file, and every other file that starts as a shell script
-    # (.ci/run). Files not yet committed count too.
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # (.ci/run), those not yet committed too, of a checkout's own files; a
+    # tree that is no checkout, or lies inside another's (a source package
+    # unpacked in a build folder), is searched.
+    if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
         mapfile -t files < <(git ls-files --cached --others --exclude-standard)
     else
         mapfile -t files < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -type f -print)
@@ -49,7 +51,7 @@ arguments)
     # a stand-in that writes down that it was called.
     stand_ins=$(mktemp -d)
     trap 'rm -rf "$stand_ins"' EXIT
-    for tool in apt-get apt-cache dpkg-query sudo cmake emcmake cpack node npm Xvfb debootstrap chroot; do
+    for tool in apt-get apt-cache dpkg-query sudo cmake emcmake dpkg-source dpkg-buildpackage node npm Xvfb debootstrap chroot; do
         printf '#!/bin/sh\necho "%s $*" >>"%s/called"\nexit 1\n' "$tool" "$stand_ins" >"$stand_ins/$tool"
         chmod +x "$stand_ins/$tool"
     done
@@ -78,7 +80,7 @@ arguments)
     # know, and one word too many, refused.
     commands=(
         "scripts/run.sh|"
-        "scripts/package.sh|"
+        "scripts/package.sh|build"
         "scripts/test.sh|--quick"
         "scripts/setup.sh|run page"
         "scripts/web.sh|--bench 4 5"
@@ -154,11 +156,15 @@ presets)
         [[ $preset == *'$'* ]] && continue
         grep -qF "\"$preset\"" <<<"$listed" || fail "no preset $preset in CMakePresets.json"
     done
-    # The build type, once: CMakeLists.txt's default, and the page's own.
-    # (windows-deps.sh's is the build of a dependency, not of this project.)
-    elsewhere=$(grep -rn --exclude-dir='build*' --exclude-dir=node_modules --exclude-dir=.git \
-        --exclude=CMakeLists.txt --exclude=CMakePresets.json --exclude=windows-deps.sh --exclude=scripts_test.sh \
-        CMAKE_BUILD_TYPE . || true)
+    # Every configure line of the project's, in the scripts, the tests and
+    # the docs, through a preset, and the build type set once, in
+    # CMakeLists.txt (and the page's, in its preset). windows-deps.sh
+    # configures a dependency, not this project.
+    search=(grep -rnE --exclude-dir='build*' --exclude-dir=node_modules --exclude-dir=.git --exclude='*.log'
+        --exclude=CMakeLists.txt --exclude=CMakePresets.json --exclude=windows-deps.sh --exclude=scripts_test.sh)
+    elsewhere=$("${search[@]}" '\bcmake\b.* -[SB] ' . | grep -v -- '--preset' || true)
+    [[ -z $elsewhere ]] || fail "configured without a preset:"$'\n'"$elsewhere"
+    elsewhere=$("${search[@]}" --exclude='*.md' CMAKE_BUILD_TYPE . || true)
     [[ -z $elsewhere ]] || fail "the build type set outside CMakeLists.txt and CMakePresets.json:"$'\n'"$elsewhere"
     echo "ok: every preset in use is there, ${#arches[@]} of them for the cross tests"
     ;;

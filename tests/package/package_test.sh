@@ -1,35 +1,48 @@
 #!/usr/bin/env bash
-# The installed program, as a user gets it.
+# The installed program, as a user and as a distribution get it.
 #
-#   package_test.sh install BUILD_DIR VERSION   cmake --install into a scratch prefix
-#   package_test.sh deb BUILD_DIR VERSION       cpack's .deb: its fields and files,
-#                                               lintian's verdict, the desktop entry's
-#                                               and the AppStream metainfo's validators,
-#                                               and the program unpacked from it, run in
-#                                               a private Xvfb and ended by Escape
+#   package_test.sh install BUILD_DIR VERSION
+#                   cmake --install into a scratch prefix
+#   package_test.sh deb OUT VERSION
+#                   scripts/package.sh OUT, as a user runs it, then check
+#   package_test.sh check OUT [VERSION]
+#                   the package in OUT: the .deb's fields and files, the
+#                   desktop entry's and the AppStream metainfo's validators,
+#                   lintian --pedantic on the source package and both binary
+#                   packages, and hardening on the program
+#   package_test.sh hardening PROGRAM
+#                   hardening-check on PROGRAM: every feature that this
+#                   release's compiler and dpkg-buildflags, with
+#                   hardening=+all, give any program
+#   package_test.sh autopkgtest OUT
+#                   OUT's package installed, with its tests' dependencies, in
+#                   a fresh minimal root of this machine's release, and its
+#                   autopkgtest run there (debian/tests)
+#   package_test.sh again OUT OTHER
+#                   the source package OUT holds, built again in the folder
+#                   OTHER with another locale, time zone, umask, home and
+#                   number of jobs, its .debs the same bytes as OUT's
 #
-# Nothing is installed on the machine: the package is unpacked with
-# dpkg-deb -x into a scratch directory. Every wait polls up to a deadline
-# and then says what it saw.
+# Nothing is installed on the machine itself: the package is unpacked with
+# dpkg-deb -x into a scratch directory, or installed in the autopkgtest's
+# root.
 set -euo pipefail
 case=$1
-build=$2
-version=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-prog_pid=
-# shellcheck source=../../scripts/xserver.sh
-source "$(dirname "$0")/../../scripts/xserver.sh"
+mounted=()
 cleanup() {
-    if [[ -n $prog_pid ]]; then stop_process "$prog_pid"; fi
-    stop_xvfb
-    rm -rf "$work"
+    local i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null || true
+    done
+    # Never into a root something is still mounted in.
+    grep -q " $work/" /proc/mounts || rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
-    for f in out err xvfb.log cpack.log; do
-        [[ -s $work/$f ]] && { echo "--- $f:"; cat "$work/$f"; }
-    done
+    [[ ! -s $work/out ]] || { echo "--- its output:"; cat "$work/out"; }
     exit 1
 }
 
@@ -48,26 +61,52 @@ installed="./bin/kimallusmylly
 ./share/man/man1/kimallusmylly.1.gz
 ./share/metainfo/$app_id.metainfo.xml"
 
+# The source package's name and version, and the packages' file names.
+name=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Source 2>/dev/null) || name=kimallusmylly
+debian_version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version 2>/dev/null) || debian_version=
+arch=$(dpkg --print-architecture 2>/dev/null) || arch=
+debs() { # OUT: the .deb and its debug symbols' package
+    echo "$1/${name}_${debian_version}_$arch.deb" "$1/$name-dbgsym_${debian_version}_$arch.deb"
+}
+needs() { # TOOL PACKAGE...
+    command -v "$1" >/dev/null || fail "$1 is not installed (package ${*:2}; scripts/setup.sh installs it)"
+}
+
+# The Debian package's cases need Debian's package tools.
+[[ $case == install ]] || command -v dpkg-deb >/dev/null || { echo "skipped: no dpkg-deb, not a Debian system"; exit 77; }
+
 case $case in
 install)
+    build=$2
     cmake --install "$build" --prefix "$work/prefix" >"$work/out" 2>&1 || fail "cmake --install failed"
     [[ -x $work/prefix/bin/kimallusmylly ]] || fail "no executable bin/kimallusmylly under the prefix"
     got=$(files_under "$work/prefix")
     [[ $got == "$installed" ]] || fail "installed:"$'\n'"$got"$'\n'"expected:"$'\n'"$installed"
     ;;
 deb)
-    command -v dpkg-deb >/dev/null || { echo "skipped: no dpkg-deb, not a Debian system"; exit 77; }
-    (cd "$build" && cpack -G DEB --config CPackConfig.cmake -B "$work/pkg") >"$work/cpack.log" 2>&1 ||
-        fail "cpack failed"
-    debs=("$work"/pkg/*.deb)
-    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb, found: ${debs[*]}"
-    deb=${debs[0]}
-    [[ $(basename "$deb") == kimallusmylly_${version}_*.deb ]] || fail "package file named $(basename "$deb")"
+    out=$2
+    version=$3
+    [[ $debian_version == "$version" ]] || fail "debian/changelog's newest version is $debian_version, the project's $version"
+    # The first of the two builds the again case compares: the C locale,
+    # UTC and the usual umask.
+    rm -rf "$out"
+    (umask 022 && LC_ALL=C TZ=UTC "$root/scripts/package.sh" "$out") >"$work/out" 2>&1 ||
+        fail "scripts/package.sh failed"
+    read -r deb _ < <(debs "$out")
+    [[ $(tail -1 "$work/out") == "$deb" ]] || fail "package.sh did not end with the .deb's path, $deb"
+    grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$out/package.log" ||
+        fail "the package's build ran no tests, or not all passed"
+    ;&
+check)
+    out=$2
+    version=${3:-$debian_version}
+    read -r deb dbgsym < <(debs "$out")
+    [[ -f $deb && -f $dbgsym ]] || fail "no $deb and $dbgsym"
 
     field() { dpkg-deb -f "$deb" "$1"; }
     [[ $(field Package) == kimallusmylly ]] || fail "Package: $(field Package)"
     [[ $(field Version) == "$version" ]] || fail "Version: $(field Version), project is $version"
-    [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture: $(field Architecture)"
+    [[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
     [[ $(field Depends) =~ (^|, )libsdl1\.2debian( |,|$) ]] || fail "Depends does not name SDL 1.2: $(field Depends)"
     [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "no Maintainer or Description"
 
@@ -79,6 +118,7 @@ deb)
     # The menu entry, by the desktop's own rules.
     dpkg-deb -x "$deb" "$work/root"
     desktop=$work/root/usr/share/applications/$app_id.desktop
+    needs desktop-file-validate desktop-file-utils
     desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
     grep -qx 'Terminal=true' "$desktop" ||
         fail "the menu entry must open a terminal, where the report line is seen"
@@ -89,8 +129,7 @@ deb)
     # launches must be), named by its component ID, and with the changelog's
     # newest entry, this version, as its newest release.
     metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
-    command -v appstreamcli >/dev/null ||
-        fail "appstreamcli is not installed (package appstream; scripts/setup.sh installs it)"
+    needs appstreamcli appstream
     # AppStream 1.0 (Debian 13) warns of a missing homepage address; the
     # project has none to give, so that warning alone becomes a note. 0.16
     # (Debian 12) neither checks it nor takes an override of it.
@@ -121,34 +160,103 @@ deb)
     [[ $release == *" version=\"$version\""* && $release == *" date=\"$changes_date\""* ]] ||
         fail "the metainfo's newest release is $release, the changelog's $version of $changes_date"
 
-    # What a distribution checks before it takes a package: no error and no
-    # warning from lintian. Debian 13's lintian runs `appstreamcli
-    # validate-tree` itself, with nothing lowered, and warns if it fails;
-    # that warning is taken only where the homepage one was lowered above and
-    # the same check passed with nothing else to say against the metainfo.
-    command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
-    lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
+    # What a distribution checks before it takes a package: nothing from
+    # lintian, pedantic notes included, on the source package and both
+    # binary packages. Debian 13's lintian runs `appstreamcli validate-tree`
+    # itself, with nothing lowered, and warns if it fails; that warning is
+    # taken only where the homepage one was lowered above and the same check
+    # passed with nothing else to say against the metainfo.
+    needs lintian lintian
+    lintian --pedantic --display-info --fail-on error "$out/${name}_$debian_version.dsc" "$deb" "$dbgsym" \
+        >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
     cat "$work/lintian"
-    problems=$(grep -E '^[EW]: ' "$work/lintian" || true)
+    # The source package is written for Debian 12, the oldest release it is
+    # built on, whose tools need what later ones make their default or move
+    # past: a later lintian's notes that its policy version (4.6.2, as
+    # Debian 12's lintian warns of any newer), debhelper compat level (13,
+    # Debian 12's), Priority: optional and Rules-Requires-Root: no (without
+    # which Debian 12's dpkg builds as root) are older or more than need be
+    # are taken.
+    later='out-of-date-standards-version|package-uses-old-debhelper-compat-version'
+    later+='|redundant-priority-optional-field|redundant-rules-requires-root-no-field'
+    problems=$(grep -E '^[EWIP]: ' "$work/lintian" | grep -vE "^[IP]: kimallusmylly source: ($later) " || true)
     if [[ -n $homepage_lowered ]]; then
         problems=$(grep -vx 'W: kimallusmylly: appstream-metadata-validation-failed .*' <<<"$problems" || true)
     fi
-    [[ -z $problems ]] || fail "lintian reports errors or warnings:"$'\n'"$problems"
-    prog=$work/root/usr/bin/kimallusmylly
+    [[ -z $problems ]] || fail "lintian has something to say:"$'\n'"$problems"
 
-    start_xvfb "$work" >/dev/null || fail "Xvfb did not start"
-
-    SDL_VIDEODRIVER=x11 "$prog" >"$work/out" 2>"$work/err" &
-    prog_pid=$!
-    wait_demo_window "$prog_pid" 60 || fail "no Kimallusmylly window after 60 s"
-    escape_demo "$prog_pid" 60 || fail "still running 60 s after the first Escape"
+    "$0" hardening "$work/root/usr/bin/kimallusmylly"
+    ;;
+hardening)
+    # Debian's hardening, all of it: every feature hardening-check knows
+    # that this release's compiler and dpkg-buildflags give a program at all.
+    # A one-line program built with the same flags shows which: Debian 12's
+    # dpkg sets no control-flow protection, Debian 13's compiler marks no
+    # program as having it (dpkg's own lack it), and branch protection is
+    # 64-bit ARM's.
+    needs hardening-check "hardening-check, or devscripts before it"
+    needs cc build-essential
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    printf 'int main(void) { return 0; }\n' >"$work/probe.c"
+    # shellcheck disable=SC2046 # the flags are words
+    cc $(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get LDFLAGS) \
+        "$work/probe.c" -o "$work/probe" || fail "the probe did not build"
+    probe=$(hardening-check "$work/probe" 2>&1 || true)
+    skip=()
+    grep -q '^ Control flow integrity: no' <<<"$probe" && skip+=(--nocfprotection)
+    grep -q '^ Branch Protection: no' <<<"$probe" && skip+=(--nobranchprotection)
+    [[ ${#skip[@]} -eq 0 ]] || echo "not asked of the program, which no program built here can have: ${skip[*]}"
+    hardening-check "${skip[@]}" "$2" >"$work/hardening" 2>&1 || { cat "$work/hardening"; fail "hardening-check"; }
+    cat "$work/hardening"
+    ;;
+autopkgtest)
+    out=$2
+    needs autopkgtest autopkgtest
+    needs debootstrap debootstrap
+    [[ $(id -u) -eq 0 ]] || { echo "skipped: the autopkgtest's root is made and entered as root"; exit 77; }
+    read -r deb _ < <(debs "$out")
+    [[ -f $deb ]] || fail "no $deb: package_deb makes it"
+    # A minimal root of this machine's release from its archive, in which
+    # autopkgtest installs the package and what its test depends on; the
+    # machine itself is left alone. Its own /proc, the device nodes
+    # debootstrap made, and the machine's terminals, where apt logs.
+    # shellcheck source=../../scripts/mirror.sh
+    source "$root/scripts/mirror.sh"
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [[ -n $release ]] || fail "no VERSION_CODENAME in /etc/os-release"
+    testbed=$work/testbed
+    debian_root "$testbed" "$release" >"$work/out" 2>&1 || fail "no minimal $release root"
+    mount -t proc proc "$testbed/proc"
+    mounted+=("$testbed/proc")
+    mount --bind /dev/pts "$testbed/dev/pts"
+    mounted+=("$testbed/dev/pts")
     status=0
-    wait "$prog_pid" || status=$?
-    prog_pid=
-    [[ $status -eq 0 ]] || fail "exit status $status"
-    [[ ! -s $work/err ]] || fail "stderr not empty"
-    [[ $(cat "$work/out") =~ ^Aika:\ [0-9]+\.[0-9]{3}\ sek,\ framet:\ [0-9]+\ kpl,\ fps:\ [0-9]+\.[0-9]{3}$ ]] ||
-        fail "no report line"
+    autopkgtest --apt-upgrade --output-dir "$work/results" "$deb" "$out/${name}_$debian_version.dsc" \
+        -- chroot "$testbed" || status=$?
+    [[ $status -eq 0 ]] || fail "autopkgtest ended with $status"
+    ;;
+again)
+    out=$2
+    other=$3
+    read -r -a first < <(debs "$out")
+    [[ -f ${first[0]} ]] || fail "no ${first[0]}: package_deb makes it"
+    # Later, deeper, in another locale (C.UTF-8, which every system has)
+    # and time zone (GMT-14, one of reprotest's), with another umask, an
+    # empty home and one job. Without the tests, which build and run after
+    # the program and touch none of the package's files: that the two builds
+    # still agree shows as much.
+    rm -rf "$other"
+    mkdir -p "$other" "$work/home"
+    (umask 002 && HOME=$work/home LC_ALL=C.UTF-8 LANGUAGE=et:fr TZ=GMT-14 DEB_BUILD_OPTIONS="nocheck parallel=1" \
+        "$root/scripts/package.sh" "$other") >"$work/out" 2>&1 || fail "scripts/package.sh $other failed"
+    read -r -a second < <(debs "$other")
+    for i in 0 1; do
+        cmp -s "${first[i]}" "${second[i]}" && continue
+        if command -v diffoscope >/dev/null; then
+            diffoscope --text - "${first[i]}" "${second[i]}" | head -200 || true
+        fi
+        fail "$(basename "${first[i]}") differs between $out and $other"
+    done
     ;;
 *)
     fail "unknown case $case"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Windows build, made with Debian's mingw-w64 and run under Wine: its
-# unit tests and table builds (every Highway target the processor has
+# The Windows build, made with Debian's mingw-w64 and run under Wine: the
+# zip scripts/windows.sh packs, the same bytes when packed again elsewhere;
+# its unit tests and table builds (every Highway target the processor has
 # against the literal sum, the tables' pinned hashes), then the real program
-# as scripts/windows.sh packs it, unzipped, in a private Xvfb, driven by
-# real input (tests/e2e/demo_run.sh, Windows mode). Exits 77, which CTest
+# as the zip holds it, unzipped, in a private Xvfb, driven by real input
+# (tests/e2e/demo_run.sh, Windows mode). Exits 77, which CTest
 # counts as skipped, where mingw-w64 or Wine is missing.
 #
 #   run.sh SOURCE_DIR BUILD_DIR     (E2E_XDRIVER names the plain build's xdriver)
@@ -23,6 +24,22 @@ fi
 # The program and its zip as a user makes them (windows.sh says what failed,
 # if anything did), then the tests beside it.
 zip=$("$root/scripts/windows.sh" "$build" | tail -1) || { echo "FAIL: scripts/windows.sh failed"; exit 1; }
+# The same commit packed again, later, in another folder, locale, time zone
+# and umask, from the sources fetched for the first: the same bytes.
+again=$build/again/in/another/folder
+rm -rf "$build/again"
+mkdir -p "$again/deps"
+cp -a "$build/deps/src" "$again/deps/"
+zip_again=$(umask 002 && LC_ALL=C.UTF-8 TZ=GMT-14 "$root/scripts/windows.sh" "$again" | tail -1) ||
+    { echo "FAIL: scripts/windows.sh $again failed"; exit 1; }
+if ! cmp -s "$zip" "$zip_again"; then
+    if command -v diffoscope >/dev/null; then
+        diffoscope --text - "$zip" "$zip_again" | head -200 || true
+    fi
+    echo "FAIL: the zip packed in $again differs from $zip"
+    exit 1
+fi
+rm -rf "$build/again"
 log=$build/tests-build.log
 # shellcheck source=../../scripts/quietbuild.sh
 source "$root/scripts/quietbuild.sh"
