@@ -21,4 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(KIMALLUS_QEMU NAMES qemu-${KIMALLUS_CROSS_QEMU}-static qemu-${KIMALLUS_CROSS_QEMU} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KIMALLUS_QEMU} -L /usr/${triplet})
+# The C library comes from the cross compiler's folder, beside its loader.
+# Where Debian's own packages of that architecture are installed too
+# (multiarch), the loader would otherwise find theirs first, through this
+# machine's library cache: another build of the C library than the loader's,
+# which as much as a fork does not survive.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KIMALLUS_QEMU} -L /usr/${triplet} -E LD_LIBRARY_PATH=/usr/${triplet}/lib)
