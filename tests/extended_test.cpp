@@ -4,7 +4,7 @@
 // hashes alone do not see most faults here; these operands are chosen to
 // reach the cases that decide a rounding: ties, bits lost below the
 // significand, a subtraction that cancels leading bits, exact quotients and
-// roots, values below one.
+// roots, values below one, and past float's and double's normal range.
 #include <gtest/gtest.h>
 #include <float.h>
 #include <math.h>
@@ -153,16 +153,16 @@ TEST_F(ExtendedArithmetic, Root)
 TEST_F(ExtendedArithmetic, ConversionsToAndFromTheTablesTypes)
 {
     for (int i = 0; i < rounds; i++) {
-        // To float: values within float's normal range, often halfway
-        // between two floats.
-        Extended a = pick.any(-160, 36);
+        // To float: values from below its smallest to past its largest,
+        // often halfway between two floats.
+        Extended a = pick.any(-240, 65);
         float want = (float)valueOf(a), got = extended::toFloat(a);
         if (memcmp(&got, &want, sizeof got) != 0) {
             ADD_FAILURE() << "toFloat " << show(a) << " is " << got << ", long double gives " << want;
             return;
         }
-        // To double, likewise, over double's normal range.
-        Extended c = pick.any(-1080, 960);
+        // To double, likewise.
+        Extended c = pick.any(-1160, 961);
         double wantD = (double)valueOf(c), gotD = extended::toDouble(c);
         if (memcmp(&gotD, &wantD, sizeof gotD) != 0) {
             ADD_FAILURE() << "toDouble " << show(c) << " is " << gotD << ", long double gives " << wantD;
@@ -185,6 +185,71 @@ TEST_F(ExtendedArithmetic, ConversionsToAndFromTheTablesTypes)
     EXPECT_EQ(extended::truncated({false, 0, 0}), 0);
     EXPECT_EQ(extended::toFloat({false, 0, 0}), 0.0f);
     EXPECT_EQ(extended::toDouble({false, 0, 0}), 0.0);
+}
+
+// Rounding up past a significand's last value to the next power of two,
+// whose exponent is one more: the same on every processor. The values are
+// 1 - 2^-n and their like, halfway or nearer to the power above.
+TEST(ExtendedRounding, CarriesToTheNextPowerOfTwo)
+{
+    const Extended one = {false, 1ull << 63, -63};
+    auto expectSame = [](Extended got, Extended want, const char *what) {
+        EXPECT_EQ(show(got), show(want)) << what;
+    };
+    expectSame(extended::mul(extended::extendedOf(1 - 0x1p-33), extended::extendedOf(1 + 0x1p-33)), one,
+               "(1 - 2^-33)(1 + 2^-33), 1 - 2^-66");
+    // 2^65 - 1 = 253921 * 145295143558111, halfway below 1 after 2^-65.
+    expectSame(extended::mul(extended::extendedOf(253921), extended::extendedOf(145295143558111 * 0x1p-65)), one,
+               "1 - 2^-65, a tie");
+    expectSame(extended::mul(extended::extendedOf(1 - 0x1p-32), extended::extendedOf(1 + 0x1p-32)),
+               {false, ~0ull, -64}, "1 - 2^-64, exact");
+    expectSame(extended::add(extended::extendedOf(1), extended::extendedOf(-0x1p-66)), one, "1 - 2^-66");
+
+    // To float and double: halfway below 1, up to it; just short of that,
+    // down; halfway past the largest value, up to infinity.
+    EXPECT_EQ(extended::toFloat(extended::extendedOf(1 - 0x1p-25)), 1.0f);
+    EXPECT_EQ(extended::toFloat({false, (~0ull << 39) - 16, -64}), 1 - 0x1p-24f); // 1 - 2^-25 - 2^-60
+    EXPECT_EQ(extended::toFloat(extended::extendedOf(0x1p128 - 0x1p103)), INFINITY);
+    EXPECT_EQ(extended::toDouble({true, ~0ull << 10, -64}), -1.0);
+    EXPECT_EQ(extended::toDouble({false, (~0ull << 10) - 1, -64}), 1 - 0x1p-53);
+    EXPECT_EQ(extended::toDouble({false, ~0ull << 10, 960}), INFINITY);
+    // From the largest subnormal to the smallest normal value.
+    EXPECT_EQ(extended::toFloat(extended::extendedOf(0x1p-126 - 0x1p-150)), FLT_MIN);
+    EXPECT_EQ(extended::toDouble({false, ~0ull << 10, -1022 - 64}), DBL_MIN);
+}
+
+// Below the normal range the result has fewer bits, and is rounded once to
+// them: rounded first to 24 or 53 bits, 1.5 - 2^-30 (or 1.5 - 2^-60) times
+// the smallest subnormal would come to a tie and round up to twice it.
+TEST(ExtendedRounding, OnceBelowTheNormalRange)
+{
+    EXPECT_EQ(extended::toFloat(extended::extendedOf((1.5 - 0x1p-30) * 0x1p-149)), 0x1p-149f);
+    EXPECT_EQ(extended::toDouble({false, (3ull << 62) - 8, -1074 - 63}), 0x1p-1074);
+    // Half the smallest is a tie, to 0; below it, 0 with the value's sign.
+    EXPECT_EQ(extended::toFloat(extended::extendedOf(0x1p-150)), 0.0f);
+    EXPECT_EQ(extended::toFloat(extended::extendedOf(0x1p-150 + 0x1p-170)), 0x1p-149f);
+    EXPECT_TRUE(signbit(extended::toFloat(extended::extendedOf(-0x1p-200))));
+    EXPECT_TRUE(signbit(extended::toDouble({true, 1ull << 63, -1200})));
+}
+
+// Each limit in extended.h stops the program, in every build; -2^31, the
+// one int32_t past 2^31 - 1 in magnitude, is within them.
+TEST(ExtendedLimitsDeathTest, StopTheProgram)
+{
+    EXPECT_EQ(extended::truncated(extended::extendedOf(-2147483648.0)), INT32_MIN);
+    EXPECT_EQ(extended::truncated(extended::extendedOf(-2147483648.75)), INT32_MIN);
+    EXPECT_EQ(extended::truncated(extended::extendedOf(2147483647.75)), INT32_MAX);
+    EXPECT_EQ(extended::root({true, 0, 0}).m, 0u);
+    const Extended one = extended::extendedOf(1);
+    EXPECT_DEATH(extended::truncated(extended::extendedOf(2147483648.0)), "truncated: a result past an int32_t");
+    EXPECT_DEATH(extended::truncated(extended::extendedOf(-2147483649.0)), "truncated: a result past an int32_t");
+    EXPECT_DEATH(extended::truncated({false, 1ull << 63, 64}), "truncated: a result past an int32_t");
+    EXPECT_DEATH(extended::div(one, {false, 0, 0}), "div: a divisor of 0");
+    EXPECT_DEATH(extended::root(extended::extendedOf(-2)), "root: a negative value");
+    EXPECT_DEATH(extended::extendedOf(NAN), "extendedOf: a double that is not finite");
+    EXPECT_DEATH(extended::add(one, {false, 1, 0}), "add: an operand past the limits");
+    EXPECT_DEATH(extended::mul(one, {false, 1ull << 63, 16321}), "mul: an operand past the limits");
+    EXPECT_DEATH(extended::toFloat({true, 1ull << 63, -16446}), "toFloat: an operand past the limits");
 }
 
 } // namespace
