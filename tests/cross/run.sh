@@ -21,12 +21,15 @@ build=$3
 # time as the program does there; their tests then run again on a processor
 # model with no more than Debian's baseline for them (no NEON; no SSE),
 # where plain C++ must be chosen and nothing else may run. The others are
-# built for the one target the compiler is set for. Debian 12's Highway
-# never chooses NEON on 32-bit ARM (docs/architecture.md says why), so
-# armhf-neon builds for it alone, the compiler told that it is there.
+# built for the one target the compiler is set for; armel's (ARMv5, floats
+# in software) runs again on an ARM926, as old as Debian's baseline for it.
+# Debian 12's Highway never chooses NEON on 32-bit ARM (docs/architecture.md
+# says why), so armhf-neon builds for it alone, the compiler told that it
+# is there.
 flags=() multiarch='' baseline=''
 case $arch in
 arm64)      triplet=aarch64-linux-gnu qemu=aarch64 ;;
+armel)      triplet=arm-linux-gnueabi qemu=arm baseline=arm926 ;;
 armhf)      triplet=arm-linux-gnueabihf qemu=arm multiarch=$triplet baseline=cortex-r5f ;;
 armhf-neon) triplet=arm-linux-gnueabihf qemu=arm
             # Half floats, which Highway's NEON code declares, need their format named on 32-bit ARM.
