@@ -42,4 +42,9 @@ if(missing)
   message(STATUS "SKIP: no ${missing} here; scripts/setup.sh test installs them where the archive has them")
   message(FATAL_ERROR "This machine cannot build or run the cross build.")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KIMALLUS_QEMU} -L /usr/${triplet})
+# The C library comes from the cross compiler's folder, beside its loader.
+# Where Debian's own packages of that architecture are installed too
+# (multiarch), the loader would otherwise find theirs first, through this
+# machine's library cache: another build of the C library than the loader's,
+# which as much as a fork does not survive.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KIMALLUS_QEMU} -L /usr/${triplet} -E LD_LIBRARY_PATH=/usr/${triplet}/lib)

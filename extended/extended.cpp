@@ -1,6 +1,8 @@
 #include "extended/extended.h"
 
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 namespace extended {
 
@@ -86,17 +88,39 @@ static Wide product(uint64_t a, uint64_t b)
     return {high + (mid1 >> 32) + (mid2 >> 32) + (mid >> 32), mid << 32 | (low & 0xffffffff)};
 }
 
+// The limits extended.h gives, checked in every build: past one the
+// operations would return a value the x87 does not, or none at all.
+static void require(bool holds, const char *what)
+{
+    if (!holds) {
+        fprintf(stderr, "extended: %s\n", what);
+        abort();
+    }
+}
+
+static bool valid(Extended v)
+{
+    return v.m == 0 || (v.m >> 63 && v.e >= -16445 && v.e <= 16320);
+}
+
 // mag * 2^e, plus something short of one unit of mag when sticky, rounded
-// to nearest with ties to even, to a significand of the given bits. The
-// callers keep enough bits below the last one kept to decide every case;
-// sticky is never set on a value that already fits.
-static Extended rounded(bool negative, Wide mag, int e, bool sticky, int bits = 64)
+// to nearest with ties to even, to a significand of the given bits whose
+// last bit is worth at least 2^lowest: fewer bits, below a float's or a
+// double's normal range. The operations' own results never come near the
+// default, their operands being inside the x87's range. The callers keep
+// enough bits below the last one kept to decide every case; sticky is
+// never set on a value that already fits.
+static Extended rounded(bool negative, Wide mag, int e, bool sticky, int bits = 64, int lowest = -65536)
 {
     if (isZero(mag))
         return {false, 0, 0};
     int shift = topBit(mag) + 1 - bits;
+    if (e + shift < lowest)
+        shift = lowest - e;
     if (shift <= 0)
         return {negative, shiftedLeft(mag, -shift).lo, e + shift};
+    if (shift > topBit(mag) + 1) // below half the last bit's worth
+        return {negative, 0, lowest};
     Wide kept = shiftedRight(mag, shift), rest = lowBits(mag, shift), half = shiftedLeft(wide(1), shift - 1);
     if (less(half, rest) || (equal(rest, half) && (sticky || (kept.lo & 1))))
         kept = plus(kept, wide(1));
@@ -109,6 +133,7 @@ static Extended rounded(bool negative, Wide mag, int e, bool sticky, int bits = 
 
 Extended extendedOf(double d)
 {
+    require(isfinite(d), "extendedOf: a double that is not finite");
     if (d == 0)
         return {false, 0, 0};
     int e;
@@ -118,6 +143,7 @@ Extended extendedOf(double d)
 
 Extended add(Extended a, Extended b)
 {
+    require(valid(a) && valid(b), "add: an operand past the limits in extended.h");
     if (a.m == 0)
         return b;
     if (b.m == 0)
@@ -148,11 +174,14 @@ Extended add(Extended a, Extended b)
 
 Extended mul(Extended a, Extended b)
 {
+    require(valid(a) && valid(b), "mul: an operand past the limits in extended.h");
     return rounded(a.negative != b.negative, product(a.m, b.m), a.e + b.e, false);
 }
 
 Extended div(Extended a, Extended b)
 {
+    require(valid(a) && valid(b), "div: an operand past the limits in extended.h");
+    require(b.m != 0, "div: a divisor of 0");
     // Long division, a bit of quotient a step. Both significands have their
     // top bit set, so a.m / b.m lies between 1/2 and 2: 66 bits from the
     // one worth 1 down leave a quotient of at least 65 bits, one more than
@@ -176,6 +205,8 @@ Extended div(Extended a, Extended b)
 
 Extended root(Extended a)
 {
+    require(valid(a), "root: an operand past the limits in extended.h");
+    require(!a.negative || a.m == 0, "root: a negative value");
     if (a.m == 0)
         return a;
     // An even power of two comes out of the root whole.
@@ -199,22 +230,31 @@ Extended root(Extended a)
     return rounded(false, plus(shiftedLeft(r, 1), wide(less(r, rest))), e / 2 - 1, !isZero(rest));
 }
 
+// Below the normal range ldexp would round the significand again: it is
+// rounded once, to the bits the result keeps there.
 float toFloat(Extended v)
 {
-    Extended f = rounded(v.negative, wide(v.m), v.e, false, 24);
+    require(valid(v), "toFloat: an operand past the limits in extended.h");
+    Extended f = rounded(v.negative, wide(v.m), v.e, false, 24, -149);
     return ldexpf(f.negative ? -(float)f.m : (float)f.m, f.e);
 }
 
 double toDouble(Extended v)
 {
-    Extended d = rounded(v.negative, wide(v.m), v.e, false, 53);
+    require(valid(v), "toDouble: an operand past the limits in extended.h");
+    Extended d = rounded(v.negative, wide(v.m), v.e, false, 53, -1074);
     return ldexp(d.negative ? -(double)d.m : (double)d.m, d.e);
 }
 
 int32_t truncated(Extended v)
 {
-    uint64_t whole = v.e <= -64 ? 0 : v.e < 0 ? v.m >> -v.e : v.m << v.e;
-    return v.negative ? -(int32_t)whole : (int32_t)whole;
+    require(valid(v), "truncated: an operand past the limits in extended.h");
+    // With m's top bit set, an exponent of 0 or more is 2^63 and above.
+    uint64_t whole = v.m == 0 || v.e <= -64 ? 0 : v.e < 0 ? v.m >> -v.e : ~0ull;
+    require(whole < 0x80000000ull + v.negative, "truncated: a result past an int32_t");
+    // Negated as an unsigned and converted modulo 2^32, -2^31 included,
+    // which has no positive int32_t to negate.
+    return (int32_t)(v.negative ? 0 - whole : whole);
 }
 
 } // namespace extended

@@ -15,6 +15,30 @@
 //   toFloat(v)      rounded once to single precision
 //   toDouble(v)     rounded once to double precision
 //   truncated(v)    toward zero, as an int
+//
+// What they take. Each operation checks its operands against these limits
+// and, past one, writes which to stderr and aborts, in every build (NDEBUG
+// leaves the checks in): the start-up tables are the only callers, none of
+// their values comes near a limit, and a table built past one would be
+// wrong in every frame.
+//   - Every operand as extendedOf and the operations make it: m's top bit
+//     set, or m 0; and inside the x87's normal range, 2^-16382 <= |value| <
+//     2^16384 (-16445 <= e <= 16320), where the x87 gives the same results.
+//     Past it the x87 loses bits or gives infinity, and the exponents here
+//     would go on as if it did not.
+//   - div: a divisor that is not 0.
+//   - root: a value that is not negative.
+//   - extendedOf: a finite double.
+//   - truncated: a result an int32_t holds, -2^31 to 2^31 - 1.
+// And what they give where the x87 differs or might be thought to:
+//   - Zero has no sign: where the x87 gives -0 (from -0.0, a product or
+//     quotient of 0 and a negative value, -0 + -0) this gives +0. Only
+//     toFloat and toDouble give -0, of a negative value too small for them,
+//     as the x87 does.
+//   - toFloat and toDouble round once, to the precision the result has:
+//     below the normal range to fewer bits, the last one worth 2^-149 or
+//     2^-1074, and past the largest float or double to infinity, as the x87
+//     does.
 #pragma once
 
 #include <stdint.h>

@@ -166,7 +166,7 @@ inside() { # ROOT COMMAND: run as root in that system, in the project, with a lo
 
 # What only the whole test command needs, and what the contributor's tests
 # add to it: no other user command may bring either.
-whole_tests_only="chromium firefox-esr wine wine64 qemu-user qemu-user-static valgrind lintian libbenchmark-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu"
+whole_tests_only="chromium firefox-esr wine wine64 qemu-user qemu-user-static valgrind lintian libbenchmark-dev g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu"
 tests_only="$whole_tests_only googletest libgtest-dev"
 # Nor may the desktop's commands bring the page's or the zip's compilers.
 desktop_only="$tests_only emscripten nodejs npm mingw-w64"

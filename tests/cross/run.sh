@@ -22,11 +22,14 @@ build=$3
 # as the program does there. Those two then run again on a processor model
 # with no more than Debian's baseline for them (no NEON; no SSE), where
 # plain C++ must be chosen and nothing else may run. The others are built
-# for the one target the compiler is set for. Debian 12's Highway never
-# chooses NEON on 32-bit ARM (docs/architecture.md says why), so armhf-neon
-# builds for it alone, the compiler told that it is there.
+# for the one target the compiler is set for; armel's (ARMv5, floats in
+# software) runs again on an ARM926, as old as Debian's baseline for it.
+# Debian 12's Highway never chooses NEON on 32-bit ARM (docs/architecture.md
+# says why), so armhf-neon builds for it alone, the compiler told that it is
+# there.
 baseline=
 case $arch in
+armel) baseline=arm926 ;;
 armhf) baseline=cortex-r5f ;;
 i386) baseline=pentium2 ;;
 esac
