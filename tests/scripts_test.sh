@@ -23,18 +23,23 @@ fail() {
     exit 1
 }
 
-case ${1:-} in
-shellcheck)
-    command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
-    # Every .sh file, and every other file that starts as a shell script
-    # (.ci/run), those not yet committed too, of a checkout's own files; a
-    # tree that is no checkout, or lies inside another's (a source package
-    # unpacked in a build folder), is searched.
+# The project's own files into files[]: a checkout's, those not yet
+# committed too; in a tree that is no checkout, or lies inside another's (a
+# source package unpacked in a build folder), what is not a build's.
+project_files() {
     if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
         mapfile -t files < <(git ls-files --cached --others --exclude-standard)
     else
-        mapfile -t files < <(find . \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o -type f -print)
+        mapfile -t files < <(find . \( -name 'build*' -o -name 'obj-*' -o -name node_modules -o -name .git \
+            -o -path ./debian/.debhelper -o -path ./debian/tmp -o -path ./debian/kimallusmylly \) -prune -o -type f -print)
     fi
+}
+
+case ${1:-} in
+shellcheck)
+    command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
+    # Every .sh file, and every other file that starts as a shell script (.ci/run).
+    project_files
     scripts=()
     for file in "${files[@]}"; do
         if [[ $file == *.sh ]] || { [[ -f $file ]] && head -c 64 "$file" | head -1 | grep -qE '^#!.*\b(ba)?sh$'; }; then
@@ -160,11 +165,16 @@ presets)
     # the docs, through a preset, and the build type set once, in
     # CMakeLists.txt (and the page's, in its preset). windows-deps.sh
     # configures a dependency, not this project.
-    search=(grep -rnE --exclude-dir='build*' --exclude-dir=node_modules --exclude-dir=.git --exclude='*.log'
-        --exclude=CMakeLists.txt --exclude=CMakePresets.json --exclude=windows-deps.sh --exclude=scripts_test.sh)
-    elsewhere=$("${search[@]}" '\bcmake\b.* -[SB] ' . | grep -v -- '--preset' || true)
+    project_files
+    searched=()
+    for file in "${files[@]}"; do
+        case ${file##*/} in CMakeLists.txt | CMakePresets.json | windows-deps.sh | scripts_test.sh) continue ;; esac
+        [[ -f $file ]] && searched+=("$file")
+    done
+    search() { grep -nIE "$1" "${searched[@]}" /dev/null || true; }
+    elsewhere=$(search '\bcmake\b.* -[SB] ' | grep -v -- '--preset' || true)
     [[ -z $elsewhere ]] || fail "configured without a preset:"$'\n'"$elsewhere"
-    elsewhere=$("${search[@]}" --exclude='*.md' CMAKE_BUILD_TYPE . || true)
+    elsewhere=$(search CMAKE_BUILD_TYPE | grep -v '^[^:]*\.md:' || true)
     [[ -z $elsewhere ]] || fail "the build type set outside CMakeLists.txt and CMakePresets.json:"$'\n'"$elsewhere"
     echo "ok: every preset in use is there, ${#arches[@]} of them for the cross tests"
     ;;
