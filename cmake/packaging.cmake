@@ -8,7 +8,8 @@
 # metainfo that software centres list it by, and the licence and changelog.
 # The tools, tests and benchmarks are for working on it. The sources of the
 # installed files are in packaging/; the icon is the 256x256 square at
-# (144, 22) of docs/screenshot.png.
+# (144, 22) of docs/screenshot.png's frame, drawn by the target icons
+# (tools/CMakeLists.txt).
 include(GNUInstallDirs)
 install(TARGETS kimallusmylly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
