@@ -22,10 +22,12 @@
 'use strict';
 const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const net = require('net');
 const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
+const zlib = require('zlib');
 const { launchChromium, launchFirefox } = require('./browser.js');
 const { serve } = require('../../web/serve.js');
 
@@ -594,12 +596,30 @@ function rawRequest(port, request) {
   });
 }
 
+// A request with this Accept-Encoding, if any: the answer's headers and its
+// body as sent.
+function fetchRaw(port, name, accept, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const headers = accept === undefined ? {} : { 'Accept-Encoding': accept };
+    http.request({ host: '127.0.0.1', port, path: name, method, headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+      res.on('error', reject);
+    }).on('error', reject).end();
+  });
+}
+
 // What an attacker might ask of the server, against a folder holding the
 // page, a link out of it, a pipe and a folder named like files it serves.
 async function serverChecks() {
   const dir = path.join(work, 'served');
   fs.mkdirSync(path.join(dir, 'folder.js'), { recursive: true });
   fs.writeFileSync(path.join(dir, 'index.html'), 'page');
+  // Larger than compression's framing, as the page's own files are.
+  fs.writeFileSync(path.join(dir, 'app.js'), 'console.log("a line of the program");\n'.repeat(200));
+  fs.writeFileSync(path.join(dir, 'app.wasm'), Buffer.from(Array.from({ length: 4000 }, (_, i) => (i * i) % 7)));
+  fs.writeFileSync(path.join(dir, 'icon.png'), Buffer.alloc(4000));
   fs.writeFileSync(path.join(work, 'secret.js'), 'secret');
   fs.symlinkSync(path.join(work, 'secret.js'), path.join(dir, 'link.js'));
   execFileSync('mkfifo', [path.join(dir, 'pipe.js')]);
@@ -620,6 +640,29 @@ async function serverChecks() {
       for (const [request, status] of cases) {
         const got = await rawRequest(port, request);
         if (got !== status) wrong.push(`${JSON.stringify(request.slice(0, 40))}: ${got}, not ${status}`);
+      }
+      assert(wrong.length === 0, wrong.join('; '));
+    });
+    await check('the server sends text and WebAssembly compressed as the browser asks, the same bytes', async () => {
+      const cases = [
+        ['app.js', 'gzip, deflate, br', 'br'], ['app.wasm', 'gzip', 'gzip'], ['app.wasm', 'BR;Q=1', 'br'],
+        ['app.js', 'br;q=0, gzip;q=0.5', 'gzip'], ['app.js', 'deflate, *', 'br'], ['app.js', '*;q=0', undefined],
+        ['app.js', 'identity', undefined], ['app.js', undefined, undefined], ['icon.png', 'br, gzip', undefined],
+      ];
+      const wrong = [];
+      for (const [name, accept, coding] of cases) {
+        const sent = fs.readFileSync(path.join(dir, name));
+        const got = await fetchRaw(port, `/${name}`, accept);
+        const head = await fetchRaw(port, `/${name}`, accept, 'HEAD');
+        const body = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync }[coding]?.(got.body) ?? got.body;
+        const said = `${name} for ${JSON.stringify(accept)}`;
+        if (got.headers['content-encoding'] !== coding) wrong.push(`${said}: ${got.headers['content-encoding']}, not ${coding}`);
+        if (!body.equals(sent)) wrong.push(`${said}: not the file's bytes`);
+        if (coding && got.body.length >= sent.length) wrong.push(`${said}: ${got.body.length} bytes sent for ${sent.length}`);
+        if (Number(head.headers['content-length']) !== got.body.length || head.body.length !== 0 ||
+            head.headers['content-encoding'] !== coding) wrong.push(`${said}: HEAD does not say what GET sends`);
+        if ((got.headers.vary === 'Accept-Encoding') === name.endsWith('.png')) wrong.push(`${said}: Vary is ${got.headers.vary}`);
+        if (got.headers['cache-control'] !== 'no-cache') wrong.push(`${said}: Cache-Control is ${got.headers['cache-control']}`);
       }
       assert(wrong.length === 0, wrong.join('; '));
     });
