@@ -126,6 +126,7 @@ function fitCanvas() {
 }
 offerEnd();
 fitCanvas();
+document.documentElement.classList.add('placed');
 window.addEventListener('resize', fitCanvas);
 noKeyboard.addEventListener('change', () => { offerEnd(); fitCanvas(); });
 // A new ratio (another screen, say) need not come with a resize.
@@ -275,6 +276,15 @@ window.addEventListener('unhandledrejection', (e) => showFailure(String(e.reason
 // the browser does not run; the served page loads the program's script and
 // its .wasm from beside itself.
 const inlineProgram = document.getElementById('kimallusmylly-program');
+
+// The runtime's SDL would listen for the page's unload, to end the run with
+// a report line on a console that is going away with it. A listener there
+// is deprecated, and keeps the page out of the browser's back/forward
+// cache; the page takes none.
+const addWindowListener = window.addEventListener;
+window.addEventListener = function (type, ...rest) {
+  if (type !== 'unload') addWindowListener.call(this, type, ...rest);
+};
 
 var Module = {
   canvas: canvas,
