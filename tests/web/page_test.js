@@ -18,7 +18,10 @@
 // pixel under it without scrolling or zooming the page and a second finger
 // changes nothing, and that the end control ends the run as Escape does.
 // The same of the page in one file (ONE_FILE), opened from disk in a folder
-// of its own. And that the server shrugs off what an attacker might send it.
+// of its own. In Chromium, the served page as an app: installable, and
+// after one visit opened and run with the server gone. And that the server
+// sends its files compressed as asked and shrugs off what an attacker might
+// send it.
 'use strict';
 const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -42,6 +45,7 @@ if (!pageDir || !snapshotTool || !oneFile) {
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kimallusmylly-web-'));
 Object.assign(drawing, { snapshotTool, work });
+// In `browser`, or a context of it.
 async function openPage(browser, url, prepare, viewport = { width: 1000, height: 800 }) {
   const page = await browser.newPage();
   const problems = [];
@@ -98,14 +102,20 @@ async function pointerLands(browser, url, viewport) {
   await page.close();
 }
 
-// A failed start must be said on the page in words, not leave it blank.
+// A failed start must be said on the page in words, not leave it blank. In
+// a browser context of its own, where no service worker of an earlier visit
+// fetches the page's files past what `prepare` does to its requests.
 async function expectFailure(browser, url, prepare, words) {
-  const { page } = await openPage(browser, url, prepare);
-  await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not run'),
-    { timeout: 30000 });
-  const status = await page.$eval('#status', (e) => e.textContent);
-  assert(words.test(status), `the page says "${status}"`);
-  await page.close();
+  const context = await browser.createBrowserContext();
+  try {
+    const { page } = await openPage(context, url, prepare);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not run'),
+      { timeout: 30000 });
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert(words.test(status), `the page says "${status}"`);
+  } finally {
+    await context.close();
+  }
 }
 
 async function inBrowser(browser, url) {
@@ -396,9 +406,11 @@ async function fromDisk(browser, url) {
     assert(m && Number(m[1]) === shown, `after ${shown} frames the page shows ${JSON.stringify(text)}`);
     assert(logs.includes(text.trim()), `the console has no report line: ${JSON.stringify(logs)}`);
   });
-  await check('it logged no error and asked for nothing but itself', async () => {
+  await check('it logged no error and asked for nothing but itself, and links no manifest to be installed by', async () => {
     const others = asked.filter((u) => u !== url && !u.startsWith('data:'));
     assert(problems.length === 0 && others.length === 0, [...problems, ...others].join('; '));
+    const links = await page.$$eval('link[rel="manifest"], link[rel="apple-touch-icon"]', (l) => l.map((e) => e.outerHTML));
+    assert(links.length === 0, links.join(' '));
   });
   await page.close();
   // Started without WebAssembly, the program's runtime would abort with words
@@ -415,6 +427,64 @@ async function fromDisk(browser, url) {
   });
   await check('with ?loop=empty it says its empty loop is in the served page', () =>
     expectFailure(browser, `${url}?loop=empty`, null, /holds the demo alone; its empty loop is in the served page/));
+}
+
+// The served page as an app, in Chromium: installable, with the icon an
+// iPhone's home screen takes; and, after one visit, a reload with the server
+// stopped opens it from what its service worker kept, and it runs. While the
+// server answers, a reload shows what the server has now, not what was kept.
+// Served from a copy of its own, on a port no other visit has had a worker
+// for.
+async function asAnApp(browser) {
+  const dir = path.join(work, 'app');
+  fs.cpSync(pageDir, dir, { recursive: true });
+  const server = await serve(dir, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const { page, problems, logs } = await openPage(browser, url);
+  try {
+    await check('the served page is installable, with its manifest\'s icons and an iPhone\'s', async () => {
+      await started(page);
+      const cdp = await page.createCDPSession();
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert(installabilityErrors.length === 0, `Chromium says ${JSON.stringify(installabilityErrors)}`);
+      const sizes = await page.evaluate(async () => {
+        const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+        const icons = [...manifest.icons.map((i) => [i.src, i.sizes]),
+          [document.querySelector('link[rel="apple-touch-icon"]').href, '180x180']];
+        return Promise.all(icons.map(async ([src, said]) => {
+          const image = await createImageBitmap(await (await fetch(new URL(src, location.href))).blob());
+          return [src, said, `${image.width}x${image.height}`];
+        }));
+      });
+      const wrong = sizes.filter(([, said, is]) => said !== is);
+      assert(wrong.length === 0, wrong.map(([src, said, is]) => `${src} is ${is}, not ${said}`).join('; '));
+    });
+    await check('after one visit, with the server gone, a reload opens the page and draws its frames', async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // What the server has now is what an online reload shows (the
+      // program sets the title, so the page is told by its description).
+      const index = path.join(dir, 'index.html');
+      const described = () => page.$eval('meta[name="description"]', (e) => e.content);
+      const kept = await described();
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace(kept, 'Anew'));
+      await page.reload();
+      await started(page);
+      assert(await described() === 'Anew', `online, the reload shows the page described "${await described()}"`);
+      server.close();
+      server.closeAllConnections();
+      logs.length = 0;
+      await page.reload();
+      await started(page);
+      assert(await described() === kept, `offline, the page is described "${await described()}"`);
+      await expectFrame(page, null, 'offline');
+      const shown = await pressEscape(page);
+      assert(await reportAgrees(page, logs) === shown, 'frames came after Escape');
+      assert(problems.length === 0, problems.join('; '));
+    });
+  } finally {
+    await page.close();
+    server.close();
+  }
 }
 
 // Sends `request` as it stands; the status of the answer, 0 for none.
@@ -527,6 +597,7 @@ async function main() {
       try {
         await inBrowser(browser, url);
         await fromDisk(browser, fileUrl);
+        if (name === 'chromium') await asAnApp(browser);
       } finally {
         await browser.close();
       }
