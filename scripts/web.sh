@@ -2,7 +2,7 @@
 # The demo as a web page: installs what is missing of what the page needs
 # (scripts/packages-page.txt), builds it into build-web/ with emscripten and
 # serves it on 127.0.0.1. --test and --bench install every list, as the tests
-# do: they drive the page in two browsers.
+# do: they drive the page in browsers.
 #
 #   scripts/web.sh [PORT]          builds, serves, prints the page in one
 #                                  file and the address; a free port is picked
@@ -11,6 +11,7 @@
 #                                  in one file) and prints the one file's path
 #   scripts/web.sh --test SNAPSHOT the page, served and in one file opened from
 #                                  disk, in headless chromium and firefox-esr
+#                                  and in WebKitGTK on a private X server,
 #                                  against frames drawn by the snapshot tool of
 #                                  a desktop build, and the server against
 #                                  malformed requests
@@ -100,7 +101,13 @@ case "${1:-}" in
 --test)
     build_page
     install_driver
-    exec node "$root/tests/web/page_test.js" "$build/page" "$2" "$single"
+    # WebKitGTK draws in an X window, on a private X server of its own.
+    # shellcheck source=xserver.sh
+    source "$root/scripts/xserver.sh"
+    xdir=$(mktemp -d)
+    trap 'stop_xvfb; rm -rf "$xdir"' EXIT
+    start_xvfb "$xdir" --size 1600x1200 || { echo "web.sh: $why" >&2; exit 1; }
+    node "$root/tests/web/page_test.js" "$build/page" "$2" "$single"
     ;;
 --bench)
     build_page

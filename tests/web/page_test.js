@@ -37,6 +37,7 @@ const {
   canvasGeometry, pointIn, pixelUnder, screenDiffers, reportAgrees,
 } = require('./checks.js');
 const { serve } = require('../../web/serve.js');
+const { inWebKit } = require('./webkit.js');
 
 const [pageDir, snapshotTool, oneFile] = process.argv.slice(2);
 if (!pageDir || !snapshotTool || !oneFile) {
@@ -602,6 +603,8 @@ async function main() {
         await browser.close();
       }
     }
+    tally.browser = 'webkit: ';
+    await inWebKit(url, fileUrl);
   } finally {
     server.close();
     fs.rmSync(work, { recursive: true, force: true });
