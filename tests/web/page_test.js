@@ -1,5 +1,5 @@
-// The web page in Debian's chromium and firefox-esr, headless, as a visitor
-// meets it:
+// The web page in Debian's chromium and firefox-esr, headless, and in
+// WebKitGTK, as a visitor meets it:
 //
 //   node page_test.js PAGE_DIR SNAPSHOT_TOOL ONE_FILE
 //
@@ -19,9 +19,11 @@
 // changes nothing, and that the end control ends the run as Escape does.
 // The same of the page in one file (ONE_FILE), opened from disk in a folder
 // of its own. In Chromium, the served page as an app: installable, and
-// after one visit opened and run with the server gone. And that the server
-// sends its files compressed as asked and shrugs off what an attacker might
-// send it.
+// after one visit opened and run with the server gone. In WebKitGTK, the
+// same frames, pointer and Escape, served and from disk (webkit.js). The
+// served page through Lighthouse, as a phone and a desktop (audits.js). And
+// that the server sends its files compressed as asked and shrugs off what
+// an attacker might send it.
 'use strict';
 const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -38,6 +40,7 @@ const {
 } = require('./checks.js');
 const { serve } = require('../../web/serve.js');
 const { inWebKit } = require('./webkit.js');
+const { audit, shortOf } = require('./audits.js');
 
 const [pageDir, snapshotTool, oneFile] = process.argv.slice(2);
 if (!pageDir || !snapshotTool || !oneFile) {
@@ -605,6 +608,14 @@ async function main() {
     }
     tally.browser = 'webkit: ';
     await inWebKit(url, fileUrl);
+    tally.browser = 'lighthouse: ';
+    for (const [formFactor, as] of [['mobile', 'a phone'], ['desktop', 'a desktop']]) {
+      await check(`as ${as}: accessibility, best practices, SEO 100; no layout shift, deprecated API or ` +
+        'unused loader; back/forward cache; compressed, minified', async () => {
+        const short = shortOf(await audit(url, formFactor));
+        assert(short.length === 0, short.join('; '));
+      });
+    }
   } finally {
     server.close();
     fs.rmSync(work, { recursive: true, force: true });
