@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo as a web page: installs what is missing of what the page needs
 # (scripts/packages-page.txt), builds it into build-web/ with emscripten and
-# serves it on 127.0.0.1. --test and --bench install every list, as the tests
-# do: they drive the page in browsers.
+# serves it on 127.0.0.1. --test and the benchmarks install every list, as
+# the tests do: they drive the page in browsers.
 #
 #   scripts/web.sh [PORT]          builds, serves, prints the page in one
 #                                  file and the address; a free port is picked
@@ -18,6 +18,9 @@
 #   scripts/web.sh --bench [SECONDS [ROUNDS]]
 #                                  the page's frame rate against its empty loop,
 #                                  ROUNDS rounds (5) of SECONDS-long runs (4)
+#   scripts/web.sh --lighthouse [ROUNDS]
+#                                  the served page's Lighthouse performance as
+#                                  a phone and as a desktop, ROUNDS rounds (5)
 #   scripts/web.sh --help          this text
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,19 +49,23 @@ case "${1:-}" in
        ${3:-5} =~ ^[0-9]{1,6}$ ]] && ((10#${3:-5} > 0)) ||
         usage "--bench [SECONDS [ROUNDS]]   (SECONDS a positive number, ROUNDS a positive whole number)"
     ;;
+--lighthouse)
+    [[ $# -le 2 && ${2:-5} =~ ^[0-9]{1,6}$ ]] && ((10#${2:-5} > 0)) ||
+        usage "--lighthouse [ROUNDS]   (ROUNDS a positive whole number)"
+    ;;
 ''|[0-9]*)
     [[ $# -le 1 && ${1:-0} =~ ^[0-9]{1,5}$ ]] && ((10#${1:-0} <= 65535)) ||
         usage "[PORT]   (PORT from 0 to 65535; 0 or none: any free one)"
     ;;
 *)
-    usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]]   (--help says what each does)"
+    usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]] | --lighthouse [ROUNDS]   (--help says what each does)"
     ;;
 esac
 
 # The page alone needs emscripten and little else; its test and benchmark
 # drive it in browsers, with a desktop build's snapshot tool for the frames.
 case "${1:-}" in
---test|--bench) "$root/scripts/setup.sh" all ;;
+--test|--bench|--lighthouse) "$root/scripts/setup.sh" all ;;
 *) "$root/scripts/setup.sh" page ;;
 esac
 # Debian's emcc runs its JavaScript steps under node and looks for Debian's
@@ -113,6 +120,11 @@ case "${1:-}" in
     build_page
     install_driver
     exec node "$root/bench/page_bench.js" "$build/page" "${2:-4}" "${3:-5}"
+    ;;
+--lighthouse)
+    build_page
+    install_driver
+    exec node "$root/bench/lighthouse_bench.js" "$build/page" "$((10#${2:-5}))"
     ;;
 ''|[0-9]*)
     build_page

@@ -16,14 +16,14 @@ async function loadLighthouse() {
   return import(pathToFileURL(require.resolve('lighthouse')).href);
 }
 
-// The report of one Lighthouse run on `url`, as a phone or as a desktop, in
-// a browser of its own.
-async function audit(url, formFactor) {
+// The report of one Lighthouse run on `url`, as a phone ('mobile') or as a
+// desktop, in a browser of its own, with Lighthouse's `flags` if any.
+async function audit(url, formFactor, flags = {}) {
   const { default: lighthouse, desktopConfig } = await loadLighthouse();
   const browser = await launchChromium();
   try {
     const page = await browser.newPage();
-    const result = await lighthouse(url, { logLevel: 'error', output: 'json' },
+    const result = await lighthouse(url, { logLevel: 'error', output: 'json', ...flags },
       formFactor === 'desktop' ? desktopConfig : undefined, page);
     return result.lhr;
   } finally {
@@ -58,4 +58,4 @@ function shortOf(report) {
   return short;
 }
 
-module.exports = { audit, shortOf, loadLighthouse };
+module.exports = { audit, shortOf };
