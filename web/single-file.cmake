@@ -1,9 +1,9 @@
 # Writes the page as one HTML file that opens from disk: index.html with the
 # program's script (its WebAssembly inside) and page.js written into it, in
 # place of the line that loads page.js, and without the lines that link the
-# served page's other files. The program goes in a script element
-# of a type the browser does not run, ahead of page.js, which starts it only
-# once it has found WebAssembly, as it loads the served page's program.
+# served page's other files. The program goes in a script element of a type
+# the browser does not run, ahead of page.js, which starts it only once it
+# has found WebAssembly, as it loads the served page's program.
 #
 #   cmake -DPAGE=index.html -DSCRIPT=page.js -DPROGRAM=PROGRAM.js -DOUTPUT=OUT.html -P single-file.cmake
 cmake_policy(VERSION 3.20)
