@@ -29,7 +29,7 @@ function miniBrowser() {
   const found = [];
   for (const arch of fs.existsSync('/usr/lib') ? fs.readdirSync('/usr/lib') : []) {
     const dir = path.join('/usr/lib', arch);
-    if (!fs.statSync(dir).isDirectory()) continue;
+    if (!fs.statSync(dir, { throwIfNoEntry: false })?.isDirectory()) continue;
     for (const api of fs.readdirSync(dir).filter((name) => /^webkit2?gtk-[\d.]+$/.test(name))) {
       const program = path.join(dir, api, 'MiniBrowser');
       if (fs.existsSync(program)) found.push([Number(api.replace(/^\D+/, '')), program]);
