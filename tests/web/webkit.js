@@ -60,8 +60,21 @@ function freePort() {
 // The driver ends with the session.
 async function launchWebKit(ratio) {
   const port = await freePort();
-  const env = { ...process.env, GDK_SCALE: String(ratio) };
-  const server = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  // On an X server with no graphics card, WebKitGTK 2.50 passing its
+  // frames to the window as DMA-BUF buffers sometimes crashes the page's
+  // process as the page is left or loaded again (about one session in
+  // seven here); through shared memory, in none of dozens.
+  const env = { ...process.env, GDK_SCALE: String(ratio), WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
+  // In a process group of its own, with the MiniBrowser it starts, which
+  // outlives the driver when its session has gone wrong.
+  const server = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore', detached: true });
+  const stop = () => {
+    try {
+      process.kill(-server.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  };
   let driver;
   try {
     for (let tries = 0; ; tries++) {
@@ -77,7 +90,7 @@ async function launchWebKit(ratio) {
       'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
     }).build();
   } catch (err) {
-    server.kill();
+    stop();
     throw err;
   }
   return {
@@ -89,7 +102,7 @@ async function launchWebKit(ratio) {
     },
     close: async () => {
       await driver.quit().catch(() => {});
-      server.kill();
+      stop();
     },
   };
 }
