@@ -10,7 +10,8 @@
 # The tools, tests and benchmarks are for working on it. The sources of the
 # installed files are in packaging/, but for the licence and the changelog,
 # which are Debian's own files in debian/; the icon is the 256x256 square at
-# (144, 22) of docs/screenshot.png.
+# (144, 22) of docs/screenshot.png's frame, drawn by the target icons
+# (tools/CMakeLists.txt).
 include(GNUInstallDirs)
 install(TARGETS kimallusmylly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo as a web page: installs what is missing of what the page needs
 # (scripts/packages-page.txt), builds it into build-web/ with emscripten and
-# serves it on 127.0.0.1. --test and --bench install every list, as the tests
-# do: they drive the page in two browsers.
+# serves it on 127.0.0.1. --test and the benchmarks install every list, as
+# the tests do: they drive the page in browsers.
 #
 #   scripts/web.sh [PORT]          builds, serves, prints the page in one
 #                                  file and the address; a free port is picked
@@ -12,12 +12,16 @@
 #   scripts/web.sh --test SNAPSHOT_TOOL
 #                                  the page, served and in one file opened from
 #                                  disk, in headless chromium and firefox-esr
+#                                  and in WebKitGTK on a private X server,
 #                                  against frames drawn by the snapshot tool of
 #                                  a desktop build, and the server against
 #                                  malformed requests
 #   scripts/web.sh --bench [SECONDS [ROUNDS]]
 #                                  the page's frame rate against its empty loop,
 #                                  ROUNDS rounds (5) of SECONDS-long runs (4)
+#   scripts/web.sh --lighthouse [ROUNDS]
+#                                  the served page's Lighthouse performance as
+#                                  a phone and as a desktop, ROUNDS rounds (5)
 #   scripts/web.sh --help          this text
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +31,7 @@ build=$root/build-web
 # the first time.
 # shellcheck source=usage.sh
 source "$root/scripts/usage.sh"
-usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]]" "$@"
+usage "[PORT] | --build | --test SNAPSHOT_TOOL | --bench [SECONDS [ROUNDS]] | --lighthouse [ROUNDS]" "$@"
 case "${1:-}" in
 --build)
     [[ $# -eq 1 ]] || refuse "--build takes nothing after it"
@@ -40,6 +44,10 @@ case "${1:-}" in
        ${3:-5} =~ ^[0-9]{1,6}$ ]] && ((10#${3:-5} > 0)) ||
         refuse "SECONDS a positive number, ROUNDS a positive whole number"
     ;;
+--lighthouse)
+    [[ $# -le 2 && ${2:-5} =~ ^[0-9]{1,6}$ ]] && ((10#${2:-5} > 0)) ||
+        refuse "ROUNDS a positive whole number"
+    ;;
 *)
     [[ $# -le 1 && ${1:-0} =~ ^[0-9]{1,5}$ ]] && ((10#${1:-0} <= 65535)) ||
         refuse "PORT from 0 to 65535; 0 or none: any free one"
@@ -49,7 +57,7 @@ esac
 # The page alone needs emscripten and little else; its test and benchmark
 # drive it in browsers, with a desktop build's snapshot tool for the frames.
 case "${1:-}" in
---test|--bench) "$root/scripts/setup.sh" all ;;
+--test|--bench|--lighthouse) "$root/scripts/setup.sh" all ;;
 *) "$root/scripts/setup.sh" page ;;
 esac
 # Debian's emcc runs its JavaScript steps under node and looks for Debian's
@@ -92,12 +100,23 @@ case "${1:-}" in
 --test)
     build_page
     install_driver
-    exec node "$root/tests/web/page_test.js" "$build/page" "$2" "$single"
+    # WebKitGTK draws in an X window, on a private X server of its own.
+    # shellcheck source=xserver.sh
+    source "$root/scripts/xserver.sh"
+    xdir=$(mktemp -d)
+    trap 'stop_xvfb; rm -rf "$xdir"' EXIT
+    start_xvfb "$xdir" --size 1600x1200 || { echo "web.sh: $why" >&2; exit 1; }
+    node "$root/tests/web/page_test.js" "$build/page" "$2" "$single"
     ;;
 --bench)
     build_page
     install_driver
     exec node "$root/bench/page_bench.js" "$build/page" "${2:-4}" "${3:-5}"
+    ;;
+--lighthouse)
+    build_page
+    install_driver
+    exec node "$root/bench/lighthouse_bench.js" "$build/page" "$((10#${2:-5}))"
     ;;
 ''|[0-9]*)
     build_page

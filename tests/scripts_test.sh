@@ -134,7 +134,8 @@ arguments)
     refused "usage: bench/fps.sh" bench/fps.sh --xwayland /nonexistent 1 2 classic
     # The page's script checks its port and benchmark figures before setup
     # and build, its benchmark before it loads the browser driver.
-    for args in 8080x 70000 '80 81' '--bench x' '--bench 4 0' '--bench 0' '--bench 1e3'; do
+    for args in 8080x 70000 '80 81' '--bench x' '--bench 4 0' '--bench 0' '--bench 1e3' '--lighthouse 0' \
+        '--lighthouse x' '--lighthouse 2 3'; do
         # shellcheck disable=SC2086 # the words are the arguments
         refused "usage: scripts/web.sh" scripts/web.sh $args
     done
@@ -144,9 +145,13 @@ arguments)
         status=0
         out=$(node bench/page_bench.js /nonexistent 4 five 2>&1 >/dev/null) || status=$?
         [[ $status -eq 2 && $out == *"usage: node page_bench.js"* ]] || fail "page_bench.js exited $status: $out"
+        status=0
+        out=$(node bench/lighthouse_bench.js /nonexistent five 2>&1 >/dev/null) || status=$?
+        [[ $status -eq 2 && $out == *"usage: node lighthouse_bench.js"* ]] ||
+            fail "lighthouse_bench.js exited $status: $out"
         echo "ok"
     else
-        echo "ok, but for page_bench.js: no node here (scripts/setup.sh test installs it)"
+        echo "ok, but for page_bench.js and lighthouse_bench.js: no node here (scripts/setup.sh test installs it)"
     fi
     ;;
 presets)

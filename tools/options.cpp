@@ -8,7 +8,8 @@
 #include <string>
 
 const char snapshotUsage[] =
-    "usage: snapshot [--frame N] [--frames COUNT] [--pointer X,Y] OUT.png|OUT.bmp|OUT.gif\n"
+    "usage: snapshot [--frame N] [--frames COUNT] [--pointer X,Y] [--square X,Y,SIZE] [--zoom N]\n"
+    "                OUT.png|OUT.bmp|OUT.gif\n"
     "Writes frame N of a run of the demo, 400x300 in 256 greys, exactly as the\n"
     "window shows it, or COUNT frames from N on as an animation; needs no display.\n"
     "  --frame N       0 (the first frame drawn, the default) to 4294967295\n"
@@ -18,6 +19,10 @@ const char snapshotUsage[] =
     "  --pointer X,Y   the run took one pointer move to X,Y (0 to 65535 each;\n"
     "                  the demo keeps the blob within 399,299) before frame 0;\n"
     "                  without it no pointer event came and that blob stays at 0,0\n"
+    "  --square X,Y,SIZE  only the SIZE x SIZE square whose top left pixel is X,Y,\n"
+    "                  within the frame (an icon); needs OUT.png\n"
+    "  --zoom N        each pixel as a sharp N x N block, N from 1 (the default)\n"
+    "                  to 4; needs OUT.png\n"
     "The extension picks the format: .png (8-bit grey), .bmp (8-bit, grey palette)\n"
     "or .gif (animated, grey palette).\n";
 
@@ -69,6 +74,22 @@ bool parseNumber(const char *s, size_t len, unsigned long max, unsigned long *ou
         n = n * 10 + digit;
     }
     *out = n;
+    return true;
+}
+
+// The count numbers, each from 0 to max, that s gives separated by commas;
+// false if it is not that.
+bool parseNumbers(const char *s, unsigned long max, unsigned long *out, int count)
+{
+    for (int n = 0; n < count; n++) {
+        const char *comma = strchr(s, ',');
+        if ((comma != nullptr) != (n + 1 < count))
+            return false;
+        size_t len = comma ? (size_t)(comma - s) : strlen(s);
+        if (!parseNumber(s, len, max, &out[n]))
+            return false;
+        s += len + 1;
+    }
     return true;
 }
 
@@ -156,11 +177,23 @@ int readSnapshotOptions(int argc, char **argv, SnapshotOptions *o, FILE *out, FI
             o->count = numberOption(argc, argv, i, 1, maxFrames);
         } else if (strcmp(a, "--pointer") == 0) {
             const char *xy = optionValue(argc, argv, i, "X,Y");
-            const char *comma = strchr(xy, ',');
-            if (!comma || !parseNumber(xy, comma - xy, 65535, &o->pointerX) ||
-                !parseNumber(comma + 1, strlen(comma + 1), 65535, &o->pointerY))
+            unsigned long at[2];
+            if (!parseNumbers(xy, 65535, at, 2))
                 usageError("--pointer takes X,Y, two whole numbers from 0 to 65535", xy);
+            o->pointerX = at[0];
+            o->pointerY = at[1];
             o->havePointer = true;
+        } else if (strcmp(a, "--square") == 0) {
+            const char *square = optionValue(argc, argv, i, "X,Y,SIZE");
+            unsigned long part[3];
+            if (!parseNumbers(square, 400, part, 3) || part[2] == 0 || part[0] + part[2] > 400 ||
+                part[1] + part[2] > 300)
+                usageError("--square takes X,Y,SIZE, a square of at least one pixel within the 400x300 frame", square);
+            o->left = part[0];
+            o->top = part[1];
+            o->width = o->height = part[2];
+        } else if (strcmp(a, "--zoom") == 0) {
+            o->zoom = numberOption(argc, argv, i, 1, 4);
         } else {
             return false;
         }
@@ -173,6 +206,8 @@ int readSnapshotOptions(int argc, char **argv, SnapshotOptions *o, FILE *out, FI
             usageError("the output file must end in .png, .bmp or .gif", o->outPath);
         if (o->count > 1 && !o->gif)
             usageError("more than one frame needs a .gif file", o->outPath);
+        if ((o->width != 400 || o->height != 300 || o->zoom != 1) && !o->png)
+            usageError("--square and --zoom need a .png file", o->outPath);
     };
     return readLine("snapshot", snapshotUsage, argc, argv, &o->outPath, option, whole, out, err);
 }

@@ -18,6 +18,9 @@ struct SnapshotOptions {
     unsigned long frame = 0, count = 1;
     bool havePointer = false;
     unsigned long pointerX = 0, pointerY = 0;
+    // The part of the frame written, and how many pixels wide and high each
+    // of its pixels is written: the whole frame, once, unless asked.
+    unsigned long left = 0, top = 0, width = 400, height = 300, zoom = 1;
     const char *outPath = nullptr;
     bool png = false, gif = false; // neither is a BMP
 };

@@ -1,6 +1,7 @@
 // snapshot: frames of a run, to a file, with no window and no display.
 //
-//   snapshot [--frame N] [--frames COUNT] [--pointer X,Y] OUT.png|OUT.bmp|OUT.gif
+//   snapshot [--frame N] [--frames COUNT] [--pointer X,Y] [--square X,Y,SIZE] [--zoom N]
+//            OUT.png|OUT.bmp|OUT.gif
 //
 // The frames are made by the demo's own code, called in the demo's own
 // order: the run's start (app/run.h), then moveBlobs for the frames up to
@@ -10,6 +11,8 @@
 // The event record is the one the demo would hold if a single pointer move
 // to X,Y had been taken before the first frame (or none, without --pointer),
 // so each picture is exactly what the window shows on that frame of such a run.
+// A square of it, or a zoomed one, is the same pixels, each copied to a
+// block: the project's icons are drawn so.
 #include <SDL.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -31,6 +34,9 @@ namespace {
 // keep (they stretch 0 and 1 to a tenth of a second), so 50 frames a second,
 // still far slower than the demo draws them.
 const int frameDelay = 2;
+
+// The largest picture written: the whole frame at the largest zoom.
+uint8_t zoomed[400 * 4 * 300 * 4];
 
 } // namespace
 
@@ -64,8 +70,15 @@ int main(int argc, char **argv)
 
     const uint8_t *pixels = (const uint8_t *)surface->pixels;
     bool ok = saveFile("snapshot", o.outPath, [&](FILE *out, std::string *) {
-        if (o.png)
-            return writePng(out, pixels, 400, 300, surface->pitch, 1);
+        if (o.png) {
+            int width = (int)(o.width * o.zoom), height = (int)(o.height * o.zoom);
+            for (int y = 0; y < height; y++) {
+                const uint8_t *row = pixels + (o.top + y / o.zoom) * surface->pitch + o.left;
+                for (int x = 0; x < width; x++)
+                    zoomed[y * width + x] = row[x / o.zoom];
+            }
+            return writePng(out, zoomed, width, height, width, 1);
+        }
         if (!o.gif) {
             SDL_RWops *rw = SDL_RWFromFP(out, 0);
             return rw && SDL_SaveBMP_RW(surface, rw, 1) == 0 && fflush(out) == 0 && !ferror(out);

@@ -126,6 +126,7 @@ function fitCanvas() {
 }
 offerEnd();
 fitCanvas();
+document.documentElement.classList.add('placed');
 window.addEventListener('resize', fitCanvas);
 noKeyboard.addEventListener('change', () => { offerEnd(); fitCanvas(); });
 // A new ratio (another screen, say) need not come with a resize.
@@ -276,6 +277,23 @@ window.addEventListener('unhandledrejection', (e) => showFailure(String(e.reason
 // its .wasm from beside itself.
 const inlineProgram = document.getElementById('kimallusmylly-program');
 
+// Once its program runs, the served page has its service worker keep it
+// for a visit with no network (sw.js); the page in one file needs none.
+function keepForOffline() {
+  if (inlineProgram || !('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((err) =>
+    console.warn(`The page cannot keep itself for use with no network: ${err.message || err}`));
+}
+
+// The runtime's SDL would listen for the page's unload, to end the run with
+// a report line on a console that is going away with it. A listener there
+// is deprecated, and keeps the page out of the browser's back/forward
+// cache; the page takes none.
+const addWindowListener = window.addEventListener;
+window.addEventListener = function (type, ...rest) {
+  if (type !== 'unload') addWindowListener.call(this, type, ...rest);
+};
+
 var Module = {
   canvas: canvas,
   print: (text) => showLine(text, false),
@@ -286,7 +304,10 @@ var Module = {
   // once a display refresh, or by setTimeout(0); see app/webmain.cpp.
   loopTiming: { frame: 1, timeout: 2 }[query.get('timing')] || 0,
   onRunEnded: runEnded,
-  onRuntimeInitialized: () => { programStarted = true; },
+  onRuntimeInitialized: () => {
+    programStarted = true;
+    keepForOffline();
+  },
   // Served, the .wasm is fetched here rather than by the runtime, so that a
   // missing or broken file is named in the failure instead of a generic
   // abort. The inline program's runtime decodes the WebAssembly it carries.

@@ -8,13 +8,39 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { promisify } = require('util');
+const zlib = require('zlib');
 
+// Each type served, and whether it is sent compressed to a browser that
+// takes it so (a PNG is compressed already).
 const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
+  '.html': ['text/html; charset=utf-8', true],
+  '.js': ['text/javascript; charset=utf-8', true],
   // Compiled while it streams in only when served as such.
-  '.wasm': 'application/wasm',
+  '.wasm': ['application/wasm', true],
+  '.webmanifest': ['application/manifest+json', true],
+  '.png': ['image/png', false],
 };
+
+// Brotli at a quality that takes milliseconds for the largest file (the
+// best takes most of a second and saves a tenth more), else gzip.
+const encoders = {
+  br: promisify(zlib.brotliCompress),
+  gzip: promisify(zlib.gzip),
+};
+const brotliOptions = { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 5 } };
+
+// The encoding the request's Accept-Encoding takes first of ours, if any:
+// a coding it names with a weight above 0, or * for those it does not name.
+function encodingFor(req) {
+  const weights = new Map();
+  for (const part of String(req.headers['accept-encoding'] || '').split(',')) {
+    const [coding, ...params] = part.split(';').map((p) => p.trim().toLowerCase());
+    const q = params.map((p) => /^q=([01](\.\d{0,3})?)$/.exec(p)).find(Boolean);
+    if (coding) weights.set(coding, q ? Number(q[1]) : 1);
+  }
+  return Object.keys(encoders).find((coding) => (weights.get(coding) ?? weights.get('*') ?? 0) > 0);
+}
 
 // Not following a link, and not waiting on a pipe someone left there: what
 // is served is a plain file that lies in the folder itself.
@@ -35,11 +61,11 @@ function fileFor(root, req) {
   const type = types[path.extname(file)];
   // Only the page's own files: no listing, nothing outside or below it.
   if (!type || path.dirname(file) !== root) return { status: 404 };
-  return { file, type };
+  return { file, type: type[0], compressible: type[1] };
 }
 
 async function answer(root, req, res) {
-  const { status, file, type } = fileFor(root, req);
+  const { status, file, type, compressible } = fileFor(root, req);
   if (status) {
     res.writeHead(status, status === 405 ? { Allow: 'GET, HEAD' } : {}).end();
     return;
@@ -56,7 +82,21 @@ async function answer(root, req, res) {
   } finally {
     await handle?.close();
   }
-  res.writeHead(200, { 'Content-Type': type, 'Content-Length': data.length, 'Cache-Control': 'no-store' });
+  const headers = { 'Content-Type': type };
+  if (compressible) {
+    const encoding = encodingFor(req);
+    if (encoding) {
+      data = await encoders[encoding](data, encoding === 'br' ? brotliOptions : {});
+      headers['Content-Encoding'] = encoding;
+    }
+    headers.Vary = 'Accept-Encoding';
+  }
+  // Asked again of the server at every use, so that a page built anew is
+  // what the next load shows; unlike no-store, this leaves the page free to
+  // be kept whole for the browser's back and forward buttons.
+  headers['Cache-Control'] = 'no-cache';
+  headers['Content-Length'] = data.length;
+  res.writeHead(200, headers);
   res.end(req.method === 'HEAD' ? undefined : data);
 }
 

@@ -55,6 +55,7 @@ std::string shown(const std::vector<std::string> &args)
 
 TEST(Snapshot, LinesAreReadOrRefusedWithTheUsage)
 {
+    const std::string square = "a square of at least one pixel within the 400x300 frame";
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
         {{}, "no output file given"},
         {{"out.jpg"}, "the output file must end in .png, .bmp or .gif: out.jpg"},
@@ -67,6 +68,16 @@ TEST(Snapshot, LinesAreReadOrRefusedWithTheUsage)
         {{"--pointer", "-5,5", "out.png"}, "--pointer takes X,Y, two whole numbers from 0 to 65535: -5,5"},
         {{"--scale", "2", "out.png"}, "unknown option: --scale"},
         {{"--frames", "2", "out.png"}, "more than one frame needs a .gif file: out.png"}, // an animation needs a GIF
+        {{"--square", "144,22", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 144,22"},
+        {{"--square", "144,22,256,1", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 144,22,256,1"},
+        {{"--square", "0,0,0", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 0,0,0"},
+        {{"--square", "100,0,301", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 100,0,301"}, // too tall
+        {{"--square", "101,0,300", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 101,0,300"}, // past the right
+        {{"--square", "0,1,300", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 0,1,300"}, // past the bottom
+        {{"--zoom", "0", "out.png"}, "--zoom takes a whole number from 1 to 4: 0"},
+        {{"--zoom", "5", "out.png"}, "--zoom takes a whole number from 1 to 4: 5"},
+        {{"--square", "0,0,10", "out.bmp"}, "--square and --zoom need a .png file: out.bmp"},
+        {{"--zoom", "2", "out.gif"}, "--square and --zoom need a .png file: out.gif"},
     };
     for (auto [args, mistake] : bad) {
         Reading r = read("snapshot", args);
@@ -90,6 +101,14 @@ TEST(Snapshot, LinesAreReadOrRefusedWithTheUsage)
     EXPECT_EQ(r.snapshot.frame, 4294967295u);
     EXPECT_EQ(r.snapshot.count, 2u);
     EXPECT_TRUE(r.snapshot.gif);
+    edge = {"--square", "100,0,300", "--zoom", "4", "edge.png"}; // the whole height, to the right edge
+    r = read("snapshot", edge);
+    EXPECT_EQ(r.status, -1) << r.err;
+    EXPECT_EQ(r.snapshot.left, 100u);
+    EXPECT_EQ(r.snapshot.top, 0u);
+    EXPECT_EQ(r.snapshot.width, 300u);
+    EXPECT_EQ(r.snapshot.height, 300u);
+    EXPECT_EQ(r.snapshot.zoom, 4u);
 
     std::vector<std::string> help = {"--help"};
     r = read("snapshot", help);

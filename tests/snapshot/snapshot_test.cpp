@@ -272,6 +272,37 @@ TEST_F(Snapshot, ReadmePicturesAreTheToolsOwn)
     EXPECT_LT(fs::file_size(ANIMATION_FILE), 1500000u);
 }
 
+TEST_F(Snapshot, IconsAreSquaresOfTheReadmePicturesFrame)
+{
+    // Each icon, committed and drawn again, against the frame's own pixels:
+    // SIZE x SIZE from X,Y on, each ZOOM x ZOOM times over.
+    Picture frame = snapshot({"--frame", SCREENSHOT_FRAME, "--pointer", SCREENSHOT_POINTER}, "frame.png");
+    ASSERT_EQ(frame.frames.size(), 1u);
+    std::string icons = ICONS;
+    for (size_t at = 0, end; at < icons.size(); at = end + 1) {
+        end = std::min(icons.find('\n', at), icons.size());
+        char file[100], square[20];
+        int x, y, size, zoom;
+        ASSERT_EQ(sscanf(icons.substr(at, end - at).c_str(), "%99s %19s %d", file, square, &zoom), 3) << icons;
+        ASSERT_EQ(sscanf(square, "%d,%d,%d", &x, &y, &size), 3) << square;
+        std::vector<uint8_t> want;
+        for (int row = 0; row < size * zoom; row++)
+            for (int column = 0; column < size * zoom; column++)
+                want.push_back(frame.frames[0][(y + row / zoom) * 400 + x + column / zoom]);
+        Picture fresh =
+            snapshot({"--frame", SCREENSHOT_FRAME, "--pointer", SCREENSHOT_POINTER, "--square", square, "--zoom",
+                      std::to_string(zoom)},
+                     "icon.png");
+        for (const Picture &icon : {decode(fs::path(PROJECT_DIR) / file), fresh}) {
+            EXPECT_EQ(icon.width, size * zoom) << file;
+            EXPECT_EQ(icon.height, size * zoom) << file;
+            EXPECT_TRUE(icon.channels == 1 && icon.frames == std::vector<std::vector<uint8_t>>{want})
+                << file << " is not the square " << square << " at zoom " << zoom << " of frame " SCREENSHOT_FRAME
+                << "; redraw it with: cmake --build <build dir> --target icons";
+        }
+    }
+}
+
 TEST_F(Snapshot, BadArgumentsGiveUsageAndNoFile)
 {
     // One mistake for each tool, run as a user runs it: the reader's whole

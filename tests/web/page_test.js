@@ -1,5 +1,5 @@
-// The web page in Debian's chromium and firefox-esr, headless, as a visitor
-// meets it:
+// The web page in Debian's chromium and firefox-esr, headless, and in
+// WebKitGTK, as a visitor meets it:
 //
 //   node page_test.js PAGE_DIR SNAPSHOT_TOOL ONE_FILE
 //
@@ -18,16 +18,29 @@
 // pixel under it without scrolling or zooming the page and a second finger
 // changes nothing, and that the end control ends the run as Escape does.
 // The same of the page in one file (ONE_FILE), opened from disk in a folder
-// of its own. And that the server shrugs off what an attacker might send it.
+// of its own. In Chromium, the served page as an app: installable, and
+// after one visit opened and run with the server gone. In WebKitGTK, the
+// same frames, pointer and Escape, served and from disk (webkit.js). The
+// served page through Lighthouse, as a phone and a desktop (audits.js). And
+// that the server sends its files compressed as asked and shrugs off what
+// an attacker might send it.
 'use strict';
 const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const net = require('net');
 const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
+const zlib = require('zlib');
 const { launchChromium, launchFirefox } = require('./browser.js');
+const {
+  tally, drawing, check, assert, expectedFrame, expectFrame, frameCount, framesPass,
+  canvasGeometry, pointIn, pixelUnder, screenDiffers, reportAgrees,
+} = require('./checks.js');
 const { serve } = require('../../web/serve.js');
+const { inWebKit } = require('./webkit.js');
+const { audit, shortOf } = require('./audits.js');
 
 const [pageDir, snapshotTool, oneFile] = process.argv.slice(2);
 if (!pageDir || !snapshotTool || !oneFile) {
@@ -35,106 +48,8 @@ if (!pageDir || !snapshotTool || !oneFile) {
   process.exit(2);
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kimallusmylly-web-'));
-let passed = 0;
-let failed = 0;
-let browserName = ''; // in front of every check's name
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok: ${browserName}${name}`);
-  } catch (err) {
-    failed++;
-    console.log(`FAIL: ${browserName}${name}: ${err.message}`);
-  }
-}
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-// Frame `frame` (0 the first) with the pointer blob at `pointer`, or where it
-// starts when null, as 120000 grey levels in rows from the top.
-function expectedFrame(frame, pointer) {
-  const file = path.join(work, 'frame.bmp');
-  const args = ['--frame', String(frame)];
-  if (pointer) args.push('--pointer', `${pointer[0]},${pointer[1]}`);
-  execFileSync(snapshotTool, [...args, file]);
-  const bmp = fs.readFileSync(file);
-  const offset = bmp.readUInt32LE(10);
-  const width = bmp.readInt32LE(18);
-  const height = bmp.readInt32LE(22);
-  assert(width === 400 && Math.abs(height) === 300 && bmp.readUInt16LE(28) === 8, 'the snapshot is not a 400x300 8-bit picture');
-  const grey = Buffer.alloc(400 * 300);
-  for (let y = 0; y < 300; y++) {
-    const row = height > 0 ? 299 - y : y; // bottom-up unless the height is negative
-    bmp.copy(grey, y * 400, offset + row * 400, offset + row * 400 + 400);
-  }
-  // The palette is the grey ramp, so an index is its grey level. It follows
-  // the header, whose size depends on the library that wrote it, and the
-  // fourth byte of each entry is unused (or an opaque alpha).
-  const palette = 14 + bmp.readUInt32LE(14);
-  for (let i = 0; i < 256; i++) {
-    assert((bmp.readUInt32LE(palette + 4 * i) & 0xffffff) === i * 0x010101, 'the snapshot palette is not grey');
-  }
-  return grey;
-}
-
-// The canvas as it stands and the number of frames shown, read in one turn
-// of the page so that no frame can come between them.
-function readCanvas(page) {
-  return page.evaluate(() => {
-    const shown = Module._kimallusFrameCount();
-    const copy = document.createElement('canvas');
-    copy.width = 400;
-    copy.height = 300;
-    const context = copy.getContext('2d');
-    context.drawImage(document.getElementById('canvas'), 0, 0);
-    const rgba = context.getImageData(0, 0, 400, 300).data;
-    let grey = '';
-    let notGrey = 0;
-    for (let i = 0; i < rgba.length; i += 4) {
-      if (rgba[i] !== rgba[i + 1] || rgba[i] !== rgba[i + 2] || rgba[i + 3] !== 255) notGrey++;
-      grey += String.fromCharCode(rgba[i]);
-    }
-    return { shown, notGrey, grey: btoa(grey) };
-  });
-}
-
-async function expectFrame(page, pointer, what) {
-  const { shown, notGrey, grey } = await readCanvas(page);
-  assert(shown > 0, `${what}: no frame shown yet`);
-  assert(notGrey === 0, `${what}: ${notGrey} pixels are not opaque grey`);
-  const got = Buffer.from(grey, 'base64');
-  const want = expectedFrame(shown - 1, pointer);
-  let differ = 0;
-  let first = -1;
-  for (let i = 0; i < want.length; i++) {
-    if (got[i] !== want[i]) {
-      differ++;
-      if (first < 0) first = i;
-    }
-  }
-  assert(differ === 0, `${what}: frame ${shown - 1} differs from the snapshot in ${differ} pixels, ` +
-    `first at (${first % 400}, ${Math.floor(first / 400)}): page ${got[first]}, snapshot ${want[first]}`);
-  return shown;
-}
-
-const frameCount = (page) => page.evaluate(() => Module._kimallusFrameCount());
-
-// Waits until the page has shown `count` frames more than it had.
-async function framesPass(page, count) {
-  const start = await frameCount(page);
-  const deadline = Date.now() + 30000;
-  while ((await frameCount(page)) < start + count) {
-    assert(Date.now() < deadline, `fewer than ${count} frames in 30 s`);
-    await sleep(20);
-  }
-}
-
+Object.assign(drawing, { snapshotTool, work });
+// In `browser`, or a context of it.
 async function openPage(browser, url, prepare, viewport = { width: 1000, height: 800 }) {
   const page = await browser.newPage();
   const problems = [];
@@ -168,78 +83,6 @@ async function pressEscape(page) {
   return frameCount(page);
 }
 
-// Where the canvas lies, in device pixels, and its scale: it must lie on
-// whole device pixels, each demo pixel a square of them.
-async function canvasGeometry(page) {
-  const box = await page.$eval('#canvas', (c) => {
-    const r = c.getBoundingClientRect();
-    return { ratio: window.devicePixelRatio, edges: [r.left, r.top, r.width, r.height] };
-  });
-  const [left, top, width, height] = box.edges.map((v) => v * box.ratio);
-  const scale = Math.round(width / 400);
-  // The browsers keep layout positions to 1/64 CSS pixel or finer.
-  const whole = (v) => Math.abs(v - Math.round(v)) < 1 / 32;
-  assert([left, top, width / 400, height / 300].every(whole) && scale >= 1 && Math.round(height / 300) === scale,
-    `at ratio ${box.ratio} the canvas lies at (${left}, ${top}), ${width}x${height} device pixels`);
-  return { ratio: box.ratio, left: Math.round(left), top: Math.round(top), scale };
-}
-
-// The point `inside` device pixels right of and below the corner of demo
-// pixel (x, y), in CSS pixels.
-function pointIn(geometry, [x, y], inside) {
-  const { ratio, left, top, scale } = geometry;
-  return [(left + x * scale + inside) / ratio, (top + y * scale + inside) / ratio];
-}
-
-// The demo pixel drawn under a point given in CSS pixels.
-function pixelUnder(geometry, point) {
-  const { ratio, left, top, scale } = geometry;
-  return point.map((v, i) => Math.min([399, 299][i],
-    Math.max(0, Math.floor(Math.round((v * ratio - [left, top][i]) * 64) / 64 / scale))));
-}
-
-// The number of device pixels of the canvas, as the screen shows it, that
-// differ from frame `want` scaled up. The screenshot is in device pixels.
-async function screenDiffers(page, geometry, want) {
-  const { left, top, scale } = geometry;
-  const shot = await page.screenshot({ encoding: 'base64' });
-  const grey = await page.evaluate(async (png, x, y, w, h) => {
-    const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
-    const context = new OffscreenCanvas(w, h).getContext('2d');
-    context.drawImage(image, -x, -y);
-    const rgba = context.getImageData(0, 0, w, h).data;
-    let bytes = '';
-    for (let i = 0; i < rgba.length; i += 4) bytes += String.fromCharCode(rgba[i]);
-    return btoa(bytes);
-  }, shot, left, top, 400 * scale, 300 * scale);
-  const drawn = Buffer.from(grey, 'base64');
-  let differ = 0;
-  for (let i = 0; i < drawn.length; i++) {
-    const x = Math.floor((i % (400 * scale)) / scale);
-    const y = Math.floor(Math.floor(i / (400 * scale)) / scale);
-    if (drawn[i] !== want[y * 400 + x]) differ++;
-  }
-  return differ;
-}
-
-// After the run has ended, however: the report line on the page and on the
-// console, agreeing with the frames shown, and no frame after it. Its count.
-async function reportAgrees(page, logs) {
-  const shown = await frameCount(page);
-  await sleep(300);
-  assert(await frameCount(page) === shown, 'frames still come after the run ended');
-  const text = await page.$eval('#output', (e) => e.textContent);
-  const m = /^Aika: (\d+)\.(\d{3}) sek, framet: (\d+) kpl, fps: (\d+\.\d{3})\n$/.exec(text);
-  assert(m, `the page shows ${JSON.stringify(text)}`);
-  const ms = Number(m[1]) * 1000 + Number(m[2]);
-  assert(Number(m[3]) === shown, `the report counts ${m[3]} frames, the page showed ${shown}`);
-  assert(ms > 0, 'no time passed');
-  const rate = (shown * 1000) / ms;
-  assert(Math.abs(Number(m[4]) - rate) < 0.0015, `fps ${m[4]} is not ${shown} frames in ${ms} ms`);
-  assert(logs.includes(text.trim()), `the console has no report line: ${JSON.stringify(logs)}`);
-  return shown;
-}
-
 // In a window where the page's own layout would put the canvas between
 // device pixels: the canvas must lie on whole ones, and a pointer just
 // inside the corner of pixel (123, 77) must bring the blob to the pixel
@@ -251,7 +94,7 @@ async function pointerLands(browser, url, viewport) {
   const geometry = await canvasGeometry(page);
   // Firefox's driver moves the pointer by whole CSS pixels only.
   const pointer = pointIn(geometry, [123, 77], 0.25)
-    .map((v) => (browserName.startsWith('firefox') ? Math.round(v) : v));
+    .map((v) => (tally.browser.startsWith('firefox') ? Math.round(v) : v));
   const under = pixelUnder(geometry, pointer);
   await page.mouse.move(...pointer);
   await framesPass(page, 50);
@@ -263,14 +106,20 @@ async function pointerLands(browser, url, viewport) {
   await page.close();
 }
 
-// A failed start must be said on the page in words, not leave it blank.
+// A failed start must be said on the page in words, not leave it blank. In
+// a browser context of its own, where no service worker of an earlier visit
+// fetches the page's files past what `prepare` does to its requests.
 async function expectFailure(browser, url, prepare, words) {
-  const { page } = await openPage(browser, url, prepare);
-  await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not run'),
-    { timeout: 30000 });
-  const status = await page.$eval('#status', (e) => e.textContent);
-  assert(words.test(status), `the page says "${status}"`);
-  await page.close();
+  const context = await browser.createBrowserContext();
+  try {
+    const { page } = await openPage(context, url, prepare);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not run'),
+      { timeout: 30000 });
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert(words.test(status), `the page says "${status}"`);
+  } finally {
+    await context.close();
+  }
 }
 
 async function inBrowser(browser, url) {
@@ -334,7 +183,7 @@ async function inBrowser(browser, url) {
   for (const ratio of [1, 1.5]) {
     await check(`the pointer lands on the pixel drawn under it, 700x501 at ratio ${ratio}`, async () => {
       // Chromium's emulated ratio is no screen's (see browser.js).
-      const own = browserName.startsWith('chromium') && ratio !== 1 ? await launchChromium(ratio) : null;
+      const own = tally.browser.startsWith('chromium') && ratio !== 1 ? await launchChromium(ratio) : null;
       try {
         await pointerLands(own || browser, url, { width: 700, height: 501, deviceScaleFactor: own ? 0 : ratio });
       } finally {
@@ -344,7 +193,7 @@ async function inBrowser(browser, url) {
   }
   // The driver emulates a phone in Chromium only, laid out in CSS pixels at
   // its own ratio; a phone's ratio is the screen's, as for 1.5 above.
-  if (browserName.startsWith('chromium')) {
+  if (tally.browser.startsWith('chromium')) {
     for (const ratio of new Set(handhelds.map((device) => device.ratio))) {
       const own = await launchChromium(ratio);
       try {
@@ -561,9 +410,11 @@ async function fromDisk(browser, url) {
     assert(m && Number(m[1]) === shown, `after ${shown} frames the page shows ${JSON.stringify(text)}`);
     assert(logs.includes(text.trim()), `the console has no report line: ${JSON.stringify(logs)}`);
   });
-  await check('it logged no error and asked for nothing but itself', async () => {
+  await check('it logged no error and asked for nothing but itself, and links no manifest to be installed by', async () => {
     const others = asked.filter((u) => u !== url && !u.startsWith('data:'));
     assert(problems.length === 0 && others.length === 0, [...problems, ...others].join('; '));
+    const links = await page.$$eval('link[rel="manifest"], link[rel="apple-touch-icon"]', (l) => l.map((e) => e.outerHTML));
+    assert(links.length === 0, links.join(' '));
   });
   await page.close();
   // Started without WebAssembly, the program's runtime would abort with words
@@ -582,6 +433,64 @@ async function fromDisk(browser, url) {
     expectFailure(browser, `${url}?loop=empty`, null, /holds the demo alone; its empty loop is in the served page/));
 }
 
+// The served page as an app, in Chromium: installable, with the icon an
+// iPhone's home screen takes; and, after one visit, a reload with the server
+// stopped opens it from what its service worker kept, and it runs. While the
+// server answers, a reload shows what the server has now, not what was kept.
+// Served from a copy of its own, on a port no other visit has had a worker
+// for.
+async function asAnApp(browser) {
+  const dir = path.join(work, 'app');
+  fs.cpSync(pageDir, dir, { recursive: true });
+  const server = await serve(dir, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const { page, problems, logs } = await openPage(browser, url);
+  try {
+    await check('the served page is installable, with its manifest\'s icons and an iPhone\'s', async () => {
+      await started(page);
+      const cdp = await page.createCDPSession();
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert(installabilityErrors.length === 0, `Chromium says ${JSON.stringify(installabilityErrors)}`);
+      const sizes = await page.evaluate(async () => {
+        const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+        const icons = [...manifest.icons.map((i) => [i.src, i.sizes]),
+          [document.querySelector('link[rel="apple-touch-icon"]').href, '180x180']];
+        return Promise.all(icons.map(async ([src, said]) => {
+          const image = await createImageBitmap(await (await fetch(new URL(src, location.href))).blob());
+          return [src, said, `${image.width}x${image.height}`];
+        }));
+      });
+      const wrong = sizes.filter(([, said, is]) => said !== is);
+      assert(wrong.length === 0, wrong.map(([src, said, is]) => `${src} is ${is}, not ${said}`).join('; '));
+    });
+    await check('after one visit, with the server gone, a reload opens the page and draws its frames', async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // What the server has now is what an online reload shows (the
+      // program sets the title, so the page is told by its description).
+      const index = path.join(dir, 'index.html');
+      const described = () => page.$eval('meta[name="description"]', (e) => e.content);
+      const kept = await described();
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace(kept, 'Anew'));
+      await page.reload();
+      await started(page);
+      assert(await described() === 'Anew', `online, the reload shows the page described "${await described()}"`);
+      server.close();
+      server.closeAllConnections();
+      logs.length = 0;
+      await page.reload();
+      await started(page);
+      assert(await described() === kept, `offline, the page is described "${await described()}"`);
+      await expectFrame(page, null, 'offline');
+      const shown = await pressEscape(page);
+      assert(await reportAgrees(page, logs) === shown, 'frames came after Escape');
+      assert(problems.length === 0, problems.join('; '));
+    });
+  } finally {
+    await page.close();
+    server.close();
+  }
+}
+
 // Sends `request` as it stands; the status of the answer, 0 for none.
 function rawRequest(port, request) {
   return new Promise((resolve, reject) => {
@@ -594,12 +503,30 @@ function rawRequest(port, request) {
   });
 }
 
+// A request with this Accept-Encoding, if any: the answer's headers and its
+// body as sent.
+function fetchRaw(port, name, accept, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const headers = accept === undefined ? {} : { 'Accept-Encoding': accept };
+    http.request({ host: '127.0.0.1', port, path: name, method, headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+      res.on('error', reject);
+    }).on('error', reject).end();
+  });
+}
+
 // What an attacker might ask of the server, against a folder holding the
 // page, a link out of it, a pipe and a folder named like files it serves.
 async function serverChecks() {
   const dir = path.join(work, 'served');
   fs.mkdirSync(path.join(dir, 'folder.js'), { recursive: true });
   fs.writeFileSync(path.join(dir, 'index.html'), 'page');
+  // Larger than compression's framing, as the page's own files are.
+  fs.writeFileSync(path.join(dir, 'app.js'), 'console.log("a line of the program");\n'.repeat(200));
+  fs.writeFileSync(path.join(dir, 'app.wasm'), Buffer.from(Array.from({ length: 4000 }, (_, i) => (i * i) % 7)));
+  fs.writeFileSync(path.join(dir, 'icon.png'), Buffer.alloc(4000));
   fs.writeFileSync(path.join(work, 'secret.js'), 'secret');
   fs.symlinkSync(path.join(work, 'secret.js'), path.join(dir, 'link.js'));
   execFileSync('mkfifo', [path.join(dir, 'pipe.js')]);
@@ -620,6 +547,29 @@ async function serverChecks() {
       for (const [request, status] of cases) {
         const got = await rawRequest(port, request);
         if (got !== status) wrong.push(`${JSON.stringify(request.slice(0, 40))}: ${got}, not ${status}`);
+      }
+      assert(wrong.length === 0, wrong.join('; '));
+    });
+    await check('the server sends text and WebAssembly compressed as the browser asks, the same bytes', async () => {
+      const cases = [
+        ['app.js', 'gzip, deflate, br', 'br'], ['app.wasm', 'gzip', 'gzip'], ['app.wasm', 'BR;Q=1', 'br'],
+        ['app.js', 'br;q=0, gzip;q=0.5', 'gzip'], ['app.js', 'deflate, *', 'br'], ['app.js', '*;q=0', undefined],
+        ['app.js', 'identity', undefined], ['app.js', undefined, undefined], ['icon.png', 'br, gzip', undefined],
+      ];
+      const wrong = [];
+      for (const [name, accept, coding] of cases) {
+        const sent = fs.readFileSync(path.join(dir, name));
+        const got = await fetchRaw(port, `/${name}`, accept);
+        const head = await fetchRaw(port, `/${name}`, accept, 'HEAD');
+        const body = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync }[coding]?.(got.body) ?? got.body;
+        const said = `${name} for ${JSON.stringify(accept)}`;
+        if (got.headers['content-encoding'] !== coding) wrong.push(`${said}: ${got.headers['content-encoding']}, not ${coding}`);
+        if (!body.equals(sent)) wrong.push(`${said}: not the file's bytes`);
+        if (coding && got.body.length >= sent.length) wrong.push(`${said}: ${got.body.length} bytes sent for ${sent.length}`);
+        if (Number(head.headers['content-length']) !== got.body.length || head.body.length !== 0 ||
+            head.headers['content-encoding'] !== coding) wrong.push(`${said}: HEAD does not say what GET sends`);
+        if ((got.headers.vary === 'Accept-Encoding') === name.endsWith('.png')) wrong.push(`${said}: Vary is ${got.headers.vary}`);
+        if (got.headers['cache-control'] !== 'no-cache') wrong.push(`${said}: Cache-Control is ${got.headers['cache-control']}`);
       }
       assert(wrong.length === 0, wrong.join('; '));
     });
@@ -646,22 +596,33 @@ async function main() {
     fs.copyFileSync(oneFile, alone);
     const fileUrl = pathToFileURL(alone).href;
     for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
-      browserName = `${name}: `;
+      tally.browser = `${name}: `;
       const browser = await launch();
       try {
         await inBrowser(browser, url);
         await fromDisk(browser, fileUrl);
+        if (name === 'chromium') await asAnApp(browser);
       } finally {
         await browser.close();
       }
+    }
+    tally.browser = 'webkit: ';
+    await inWebKit(url, fileUrl);
+    tally.browser = 'lighthouse: ';
+    for (const [formFactor, as] of [['mobile', 'a phone'], ['desktop', 'a desktop']]) {
+      await check(`as ${as}: accessibility, best practices, SEO 100; no layout shift, deprecated API or ` +
+        'unused loader; back/forward cache; compressed, minified', async () => {
+        const short = shortOf(await audit(url, formFactor));
+        assert(short.length === 0, short.join('; '));
+      });
     }
   } finally {
     server.close();
     fs.rmSync(work, { recursive: true, force: true });
   }
-  browserName = '';
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  tally.browser = '';
+  console.log(`${tally.passed} passed, ${tally.failed} failed`);
+  process.exit(tally.failed === 0 ? 0 : 1);
 }
 
 main().catch((err) => {
