@@ -22,7 +22,7 @@
 namespace {
 
 Run run;
-SDL_Event noEvent; // SDL_NOEVENT: the pointer blob stays where it is
+SDL_Event noEvent;              // SDL_NOEVENT: the pointer blob stays where it is
 BlobPosition startPositions[6]; // pallerot before the first run, which the random layouts undo
 uint8_t literalOut[300 * 400];
 SDL_Surface *surface;
@@ -45,7 +45,10 @@ void startMotion()
     startRun(&run);
 }
 
-void nextFrame() { moveBlobs(run.frameCount++, &noEvent, &run.motion); }
+void nextFrame()
+{
+    moveBlobs(run.frameCount++, &noEvent, &run.motion);
+}
 
 void BM_literal(benchmark::State &state)
 {

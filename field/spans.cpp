@@ -98,7 +98,7 @@ HWY_INLINE void storeSums(D, hn::Vec<D> sum, uint8_t *HWY_RESTRICT at)
 // at entry -px when backwards; bit k of Back says which.
 template <int N, int Back, typename Out>
 void span(Out *HWY_RESTRICT out, const uint32_t *HWY_RESTRICT base, const uint32_t *const *HWY_RESTRICT blobRow,
-             int from, int to)
+          int from, int to)
 {
     const D d;
     const int lanes = (int)hn::Lanes(d);
@@ -145,7 +145,7 @@ void spans(Out *HWY_RESTRICT out, int stride, const uint32_t *HWY_RESTRICT base,
                 blobRow[k] = plan.backwards[s] >> k & 1 ? row + at[k].x : row - at[k].x;
             }
             spanFor[plan.backwards[s]](out + py * stride, base ? base + py * 400 : zeros, blobRow, plan.cuts[s],
-                                          plan.cuts[s + 1]);
+                                       plan.cuts[s + 1]);
         }
 }
 

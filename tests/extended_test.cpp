@@ -130,29 +130,29 @@ struct Digest {
 // One operation's result into its digest, and against long double where it
 // is the x87's, with the operands printed on failure; want is not evaluated
 // elsewhere.
-#define EXPECT_AS_X87(digest, got, want, what)                                                     \
-    do {                                                                                           \
-        Extended g = (got);                                                                        \
-        (digest).take(g);                                                                          \
-        if (!x87)                                                                                  \
-            break;                                                                                 \
-        Extended w = exactly(want);                                                                \
-        if (g.negative != w.negative || g.m != w.m || (g.m != 0 && g.e != w.e)) {                  \
-            ADD_FAILURE() << what << " is " << show(g) << ", long double gives " << show(w);     \
-            return;                                                                                \
-        }                                                                                          \
+#define EXPECT_AS_X87(digest, got, want, what)                                                                         \
+    do {                                                                                                               \
+        Extended g = (got);                                                                                            \
+        (digest).take(g);                                                                                              \
+        if (!x87)                                                                                                      \
+            break;                                                                                                     \
+        Extended w = exactly(want);                                                                                    \
+        if (g.negative != w.negative || g.m != w.m || (g.m != 0 && g.e != w.e)) {                                      \
+            ADD_FAILURE() << what << " is " << show(g) << ", long double gives " << show(w);                           \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (0)
 
 // A float or double against the same conversion of long double, bit for bit.
-#define EXPECT_CONVERTED_AS_X87(digest, got, type, v)                                              \
-    do {                                                                                           \
-        type g = (got);                                                                            \
-        (digest).take(g);                                                                          \
-        type w = x87 ? (type)valueOf(v) : g;                                                       \
-        if (memcmp(&g, &w, sizeof g) != 0) {                                                       \
-            ADD_FAILURE() << #got << " of " << show(v) << " is " << g << ", long double gives " << w; \
-            return;                                                                                \
-        }                                                                                          \
+#define EXPECT_CONVERTED_AS_X87(digest, got, type, v)                                                                  \
+    do {                                                                                                               \
+        type g = (got);                                                                                                \
+        (digest).take(g);                                                                                              \
+        type w = x87 ? (type)valueOf(v) : g;                                                                           \
+        if (memcmp(&g, &w, sizeof g) != 0) {                                                                           \
+            ADD_FAILURE() << #got << " of " << show(v) << " is " << g << ", long double gives " << w;                  \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (0)
 
 const int rounds = 200000;
@@ -249,16 +249,14 @@ TEST_F(ExtendedArithmetic, ConversionsToAndFromTheTablesTypes)
 TEST(ExtendedRounding, CarriesToTheNextPowerOfTwo)
 {
     const Extended one = {false, 1ull << 63, -63};
-    auto expectSame = [](Extended got, Extended want, const char *what) {
-        EXPECT_EQ(show(got), show(want)) << what;
-    };
+    auto expectSame = [](Extended got, Extended want, const char *what) { EXPECT_EQ(show(got), show(want)) << what; };
     expectSame(extended::mul(extended::extendedOf(1 - 0x1p-33), extended::extendedOf(1 + 0x1p-33)), one,
                "(1 - 2^-33)(1 + 2^-33), 1 - 2^-66");
     // 2^65 - 1 = 253921 * 145295143558111, halfway below 1 after 2^-65.
     expectSame(extended::mul(extended::extendedOf(253921), extended::extendedOf(145295143558111 * 0x1p-65)), one,
                "1 - 2^-65, a tie");
-    expectSame(extended::mul(extended::extendedOf(1 - 0x1p-32), extended::extendedOf(1 + 0x1p-32)),
-               {false, ~0ull, -64}, "1 - 2^-64, exact");
+    expectSame(extended::mul(extended::extendedOf(1 - 0x1p-32), extended::extendedOf(1 + 0x1p-32)), {false, ~0ull, -64},
+               "1 - 2^-64, exact");
     expectSame(extended::add(extended::extendedOf(1), extended::extendedOf(-0x1p-66)), one, "1 - 2^-66");
 
     // To float and double: halfway below 1, up to it; just short of that,

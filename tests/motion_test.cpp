@@ -39,10 +39,11 @@ struct Motion : ::testing::Test {
 
 TEST_F(Motion, OrbitTableTellingRows)
 {
-    struct { int t, x, y; } rows[] = {
-        {0, 250, 211}, {40, 339, 230}, {90, 390, 201}, {180, 250, 88},
-        {270, 110, 98}, {359, 247, 210}, {130, 357, 150}, {220, 160, 70},
-        {340, 202, 190},
+    struct {
+        int t, x, y;
+    } rows[] = {
+        {0, 250, 211},   {40, 339, 230},  {90, 390, 201}, {180, 250, 88},  {270, 110, 98},
+        {359, 247, 210}, {130, 357, 150}, {220, 160, 70}, {340, 202, 190},
     };
     for (auto r : rows) {
         EXPECT_EQ(motion.orbitX[r.t], r.x) << "theta " << r.t;
@@ -85,7 +86,7 @@ TEST_F(Motion, BounceRunsA43FrameCycle)
     EXPECT_EQ(pallerot[3].y, 60);
     EXPECT_EQ(motion.fallSpeed, 0);
 
-    const int down[] = {60, 61, 63, 66, 70, 75, 81, 88, 96, 105, 115,
+    const int down[] = {60,  61,  63,  66,  70,  75,  81,  88,  96,  105, 115,
                         126, 138, 151, 165, 180, 196, 213, 231, 250, 270, 291};
     int heights[200];
     int speedAfter[200];
@@ -140,7 +141,11 @@ TEST_F(Motion, PointerBlobTakesPointerEventsClampedToTheScreen)
     EXPECT_EQ(pallerot[5].y, 0);
 
     // Each event taken on a frame of its own, and where it leaves the blob.
-    struct { Uint8 type; Uint16 x, y; int wantX, wantY; } events[] = {
+    struct {
+        Uint8 type;
+        Uint16 x, y;
+        int wantX, wantY;
+    } events[] = {
         {SDL_MOUSEMOTION, 450, 350, 399, 299},
         {SDL_MOUSEBUTTONDOWN, 399, 300, 399, 299},
         {SDL_MOUSEBUTTONUP, 65535, 7, 399, 7},
@@ -162,8 +167,8 @@ TEST_F(Motion, OtherEventsLeaveThePointerBlobAlone)
 {
     pointer(SDL_MOUSEMOTION, 200, 100);
     frame(0);
-    const Uint8 others[] = {SDL_NOEVENT, SDL_KEYDOWN, SDL_KEYUP, SDL_ACTIVEEVENT,
-                            SDL_QUIT, SDL_VIDEOEXPOSE, SDL_JOYAXISMOTION};
+    const Uint8 others[] = {SDL_NOEVENT, SDL_KEYDOWN,     SDL_KEYUP,        SDL_ACTIVEEVENT,
+                            SDL_QUIT,    SDL_VIDEOEXPOSE, SDL_JOYAXISMOTION};
     for (Uint8 type : others) {
         memset(&event, 0, sizeof event);
         event.type = type;

@@ -12,15 +12,18 @@ struct PufTable : ::testing::Test {
 };
 
 // Offsets across first, as a blob sees the pixel: (dx, dy) from the light.
-float at(int dx, int dy) { return puf[(300 + dy) * 800 + (400 + dx)]; }
+float at(int dx, int dy)
+{
+    return puf[(300 + dy) * 800 + (400 + dx)];
+}
 
 TEST_F(PufTable, TellingValuesAreExactToTheBit)
 {
     EXPECT_EQ(at(0, 0), 255.0f);
-    EXPECT_EQ(at(25, 0), 0x1.339aeap+7f);    // 153.80
-    EXPECT_EQ(at(50, 0), 0x1.4995a2p+6f);    // 82.40
-    EXPECT_EQ(at(100, 0), 0x1.32a6c8p+5f);   // 38.33
-    EXPECT_EQ(at(0, -300), 0x1.6dbecp+3f);   // 11.43
+    EXPECT_EQ(at(25, 0), 0x1.339aeap+7f);  // 153.80
+    EXPECT_EQ(at(50, 0), 0x1.4995a2p+6f);  // 82.40
+    EXPECT_EQ(at(100, 0), 0x1.32a6c8p+5f); // 38.33
+    EXPECT_EQ(at(0, -300), 0x1.6dbecp+3f); // 11.43
     EXPECT_NEAR(at(25, 0), 153.80, 0.005);
     EXPECT_NEAR(at(0, -300), 11.43, 0.005);
 }
@@ -38,10 +41,20 @@ TEST_F(PufTable, CentreIsTheOnlyMaximumAndCorner00TheOnlyMinimum)
     float lo = 1e9f, hi = 0;
     int loAt = -1, hiAt = -1, loCount = 0, hiCount = 0;
     for (int i = 0; i < 600 * 800; i++) {
-        if (puf[i] < lo) { lo = puf[i]; loAt = i; loCount = 0; }
-        if (puf[i] == lo) loCount++;
-        if (puf[i] > hi) { hi = puf[i]; hiAt = i; hiCount = 0; }
-        if (puf[i] == hi) hiCount++;
+        if (puf[i] < lo) {
+            lo = puf[i];
+            loAt = i;
+            loCount = 0;
+        }
+        if (puf[i] == lo)
+            loCount++;
+        if (puf[i] > hi) {
+            hi = puf[i];
+            hiAt = i;
+            hiCount = 0;
+        }
+        if (puf[i] == hi)
+            hiCount++;
     }
     EXPECT_EQ(hi, 255.0f);
     EXPECT_EQ(hiAt, 300 * 800 + 400);

@@ -18,7 +18,8 @@ std::string report(uint32_t elapsedMs, uint32_t frames)
     // processes running at once. Binary mode: the line ends as written.
     static int calls;
     std::string name = (std::filesystem::temp_directory_path() /
-                        ("report_test-" + std::to_string(getpid()) + "-" + std::to_string(++calls))).string();
+                        ("report_test-" + std::to_string(getpid()) + "-" + std::to_string(++calls)))
+                           .string();
     FILE *f = fopen(name.c_str(), "w+b");
     if (!f)
         return "(no temporary file: " + name + ")";
@@ -50,8 +51,7 @@ TEST(Report, LargeCountsStayUnsignedAndExact)
     EXPECT_EQ(report(1000, 2147483647u), "Aika: 1.000 sek, framet: 2147483647 kpl, fps: 2147483647.000\n");
     EXPECT_EQ(report(1000, 2147483648u), "Aika: 1.000 sek, framet: 2147483648 kpl, fps: 2147483648.000\n");
     // count * 1000 would overflow 32 bits; the rate must not.
-    EXPECT_EQ(report(4294967295u, 4294967295u),
-              "Aika: 4294967.295 sek, framet: 4294967295 kpl, fps: 1000.000\n");
+    EXPECT_EQ(report(4294967295u, 4294967295u), "Aika: 4294967.295 sek, framet: 4294967295 kpl, fps: 1000.000\n");
 }
 
 } // namespace

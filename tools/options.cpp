@@ -112,8 +112,8 @@ unsigned long numberOption(int argc, char **argv, int *i, unsigned long min, uns
     const char *value = optionValue(argc, argv, i, "a number");
     unsigned long n;
     if (!parseNumber(value, strlen(value), max, &n) || n < min) {
-        std::string text = std::string(option) + " takes a whole number from " + std::to_string(min) + " to " +
-                           std::to_string(max);
+        std::string text =
+            std::string(option) + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max);
         usageError(text.c_str(), value);
     }
     return n;

@@ -309,8 +309,8 @@ int main(int argc, char **argv)
         nanosleep(&pause, nullptr);
     }
     if (win == None) {
-        fprintf(stderr, "windowshot: no viewable window titled \"%s\" on %s after %lu s\n", title,
-                DisplayString(dpy), waitSeconds);
+        fprintf(stderr, "windowshot: no viewable window titled \"%s\" on %s after %lu s\n", title, DisplayString(dpy),
+                waitSeconds);
         XCloseDisplay(dpy);
         return 1;
     }

@@ -37,7 +37,8 @@ namespace {
 
 int locks, unlocks, flips, quits, modes, ticks;
 
-template <typename F> F next(const char *name)
+template <typename F>
+F next(const char *name)
 {
     void *f = dlsym(RTLD_NEXT, name);
     if (!f) {
@@ -104,8 +105,8 @@ extern "C" {
 
 int SDL_Init(Uint32 flags)
 {
-    trace("init SDL_VIDEODRIVER=%s SDL_RENDER_DRIVER=%s SDL_FRAMEBUFFER_ACCELERATION=%s\n",
-          setting("SDL_VIDEODRIVER"), setting("SDL_RENDER_DRIVER"), setting("SDL_FRAMEBUFFER_ACCELERATION"));
+    trace("init SDL_VIDEODRIVER=%s SDL_RENDER_DRIVER=%s SDL_FRAMEBUFFER_ACCELERATION=%s\n", setting("SDL_VIDEODRIVER"),
+          setting("SDL_RENDER_DRIVER"), setting("SDL_FRAMEBUFFER_ACCELERATION"));
     if (failing("init")) {
         SDL_SetError("%s", text());
         trace("fail init\n");
@@ -178,8 +179,8 @@ Uint32 SDL_GetTicks(void)
 // the stdout buffer, and bytes already in the files behind fds 1 and 2.
 void SDL_Quit(void)
 {
-    trace("quit %d stdout_buffered=%zu stdout_bytes=%ld stderr_bytes=%ld flips=%d\n", ++quits,
-          __fpending(stdout), fileSize(1), fileSize(2), flips);
+    trace("quit %d stdout_buffered=%zu stdout_bytes=%ld stderr_bytes=%ld flips=%d\n", ++quits, __fpending(stdout),
+          fileSize(1), fileSize(2), flips);
     next<void (*)(void)>("SDL_Quit")();
 }
 }

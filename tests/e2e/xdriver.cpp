@@ -57,13 +57,13 @@
 namespace {
 
 Display *dpy;
-Window top;     // the window the test named: the one with the caption
-Window drawn;   // where SDL draws: its only child, or top itself
-Window keyWin;  // where SDL listens for keys
+Window top;    // the window the test named: the one with the caption
+Window drawn;  // where SDL draws: its only child, or top itself
+Window keyWin; // where SDL listens for keys
 int damageEvent = -1;
 Damage damage;
-long damaged;   // frames counted so far
-bool destroyed; // the window is gone: the program has shut the library down
+long damaged;                   // frames counted so far
+bool destroyed;                 // the window is gone: the program has shut the library down
 std::deque<XKeyEvent> keysSeen; // key events sent to keyWin, oldest first
 double waitSeconds = 60;
 
@@ -239,7 +239,10 @@ struct KeyStep {
     bool down;
 };
 
-const char *stepName(bool down) { return down ? "press" : "release"; }
+const char *stepName(bool down)
+{
+    return down ? "press" : "release";
+}
 
 void keys()
 {
@@ -494,8 +497,8 @@ void picture(int x, int y, int px, int py, bool hold, int scale)
         XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
         XSync(dpy, False);
     }
-    printf("the window shows the frame with bounce (%d, %d), orbit (%d, %d), pointer (%d, %d); %d grabs\n",
-           l.bounce.x, l.bounce.y, l.orbit.x, l.orbit.y, px, py, grabs);
+    printf("the window shows the frame with bounce (%d, %d), orbit (%d, %d), pointer (%d, %d); %d grabs\n", l.bounce.x,
+           l.bounce.y, l.orbit.x, l.orbit.y, px, py, grabs);
 }
 
 // ---- flood
@@ -562,18 +565,19 @@ void flood(pid_t pid, int batches, int size)
             long from = damaged;
             while (!destroyed) {
                 if (d.passed())
-                    die("the window was still open %.0f s after the final Escape (%ld frames drawn since)",
-                        waitSeconds, damaged - from);
+                    die("the window was still open %.0f s after the final Escape (%ld frames drawn since)", waitSeconds,
+                        damaged - from);
                 pump(true);
             }
             lastFrames = damaged - from;
         }
     }
-    printf("%ld pointer moves in %d batches; %ld frames drawn between the last batch and the end\n", moves,
-           batches, lastFrames);
+    printf("%ld pointer moves in %d batches; %ld frames drawn between the last batch and the end\n", moves, batches,
+           lastFrames);
     if (lastFrames < size)
         die("the last batch of %d moves and Escape ended the run after %ld frames: more than one event "
-            "was taken per frame", size, lastFrames);
+            "was taken per frame",
+            size, lastFrames);
 }
 
 // ---- cover
@@ -640,9 +644,10 @@ void shot(const char *file, int px, int py, size_t count)
         long differ;
         if (!search.find(frames[f], false, l, differ)) {
             search.find(frames[f], true, l, differ);
-            printf("%s: frame %zu is none the renderer draws with the pointer blob at (%d, %d); closest: bounce "
-                   "(%d, %d), orbit (%d, %d), %ld of 120000 pixels differ\n",
-                   file, f, px, py, l.bounce.x, l.bounce.y, l.orbit.x, l.orbit.y, differ);
+            printf(
+                "%s: frame %zu is none the renderer draws with the pointer blob at (%d, %d); closest: bounce "
+                "(%d, %d), orbit (%d, %d), %ld of 120000 pixels differ\n",
+                file, f, px, py, l.bounce.x, l.bounce.y, l.orbit.x, l.orbit.y, differ);
             wrong++;
         }
     }

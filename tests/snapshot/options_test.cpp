@@ -73,7 +73,7 @@ TEST(Snapshot, LinesAreReadOrRefusedWithTheUsage)
         {{"--square", "0,0,0", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 0,0,0"},
         {{"--square", "100,0,301", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 100,0,301"}, // too tall
         {{"--square", "101,0,300", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 101,0,300"}, // past the right
-        {{"--square", "0,1,300", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 0,1,300"}, // past the bottom
+        {{"--square", "0,1,300", "out.png"}, "--square takes X,Y,SIZE, " + square + ": 0,1,300"},     // past the bottom
         {{"--zoom", "0", "out.png"}, "--zoom takes a whole number from 1 to 4: 0"},
         {{"--zoom", "5", "out.png"}, "--zoom takes a whole number from 1 to 4: 5"},
         {{"--square", "0,0,10", "out.bmp"}, "--square and --zoom need a .png file: out.bmp"},
@@ -123,9 +123,19 @@ TEST(Snapshot, BothToolsReadNumbersAlike)
     // nothing else that strtol or strtod would take, and no count of digits
     // that wraps round to a small number.
     const std::pair<const char *, bool> texts[] = {
-        {"7", true},   {"0007", true},  {"00000000000000000000007", true},
-        {"", false},   {"0x7", false},  {" 7", false}, {"7 ", false}, {"+7", false}, {"-7", false},
-        {"7e0", false}, {"7.0", false}, {"7,", false}, {"18446744073709551623", false}, // 2^64 + 7
+        {"7", true},
+        {"0007", true},
+        {"00000000000000000000007", true},
+        {"", false},
+        {"0x7", false},
+        {" 7", false},
+        {"7 ", false},
+        {"+7", false},
+        {"-7", false},
+        {"7e0", false},
+        {"7.0", false},
+        {"7,", false},
+        {"18446744073709551623", false}, // 2^64 + 7
     };
     struct Option {
         const char *tool, *name, *out;

@@ -86,10 +86,10 @@ inline Picture decodeGif(const std::filesystem::path &p, std::string *why)
         // after the first, little-endian; 0 is for ever.
         const ExtensionBlock *x = im.ExtensionBlocks;
         for (int e = 0; e + 1 < im.ExtensionBlockCount; e++)
-            loops = loops || (x[e].Function == APPLICATION_EXT_FUNC_CODE && x[e].ByteCount == 11 &&
-                              memcmp(x[e].Bytes, "NETSCAPE2.0", 11) == 0 &&
-                              x[e + 1].Function == CONTINUE_EXT_FUNC_CODE && x[e + 1].ByteCount == 3 &&
-                              memcmp(x[e + 1].Bytes, "\1\0\0", 3) == 0);
+            loops =
+                loops || (x[e].Function == APPLICATION_EXT_FUNC_CODE && x[e].ByteCount == 11 &&
+                          memcmp(x[e].Bytes, "NETSCAPE2.0", 11) == 0 && x[e + 1].Function == CONTINUE_EXT_FUNC_CODE &&
+                          x[e + 1].ByteCount == 3 && memcmp(x[e + 1].Bytes, "\1\0\0", 3) == 0);
     }
     if (why->empty() && !loops)
         *why = "no loop block that plays for ever";

@@ -185,10 +185,7 @@ struct Snapshot : ::testing::Test {
         return r;
     }
 
-    Outcome run(std::vector<std::string> args, const char *tool = SNAPSHOT_TOOL)
-    {
-        return finish(start(args, tool));
-    }
+    Outcome run(std::vector<std::string> args, const char *tool = SNAPSHOT_TOOL) { return finish(start(args, tool)); }
 
     // The names in dir, sorted.
     std::vector<std::string> leftInDir()
@@ -267,8 +264,8 @@ TEST_F(Snapshot, ReadmePicturesAreTheToolsOwn)
     fresh = snapshot({"--frame", ANIMATION_FRAME, "--frames", ANIMATION_FRAMES, "--pointer", ANIMATION_POINTER},
                      "readme.gif");
     EXPECT_TRUE(committed.frames == fresh.frames && committed.delays == fresh.delays)
-        << "docs/animation.gif is not " ANIMATION_FRAMES " frames from " ANIMATION_FRAME " with the pointer at "
-           ANIMATION_POINTER "; redraw it with: cmake --build <build dir> --target animation";
+        << "docs/animation.gif is not " ANIMATION_FRAMES " frames from " ANIMATION_FRAME
+           " with the pointer at " ANIMATION_POINTER "; redraw it with: cmake --build <build dir> --target animation";
     EXPECT_LT(fs::file_size(ANIMATION_FILE), 1500000u);
 }
 
@@ -289,10 +286,9 @@ TEST_F(Snapshot, IconsAreSquaresOfTheReadmePicturesFrame)
         for (int row = 0; row < size * zoom; row++)
             for (int column = 0; column < size * zoom; column++)
                 want.push_back(frame.frames[0][(y + row / zoom) * 400 + x + column / zoom]);
-        Picture fresh =
-            snapshot({"--frame", SCREENSHOT_FRAME, "--pointer", SCREENSHOT_POINTER, "--square", square, "--zoom",
-                      std::to_string(zoom)},
-                     "icon.png");
+        Picture fresh = snapshot({"--frame", SCREENSHOT_FRAME, "--pointer", SCREENSHOT_POINTER, "--square", square,
+                                  "--zoom", std::to_string(zoom)},
+                                 "icon.png");
         for (const Picture &icon : {decode(fs::path(PROJECT_DIR) / file), fresh}) {
             EXPECT_EQ(icon.width, size * zoom) << file;
             EXPECT_EQ(icon.height, size * zoom) << file;
