@@ -14,6 +14,8 @@
 #                                build type
 #   scripts_test.sh links        every relative link of README.md and docs/
 #                                names a file there, and its #anchor a heading
+#   scripts_test.sh format       every C++ file as clang-format writes it with
+#                                .clang-format; skipped (77) without it
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -182,6 +184,26 @@ presets)
     elsewhere=$(search CMAKE_BUILD_TYPE | grep -v '^[^:]*\.md:' || true)
     [[ -z $elsewhere ]] || fail "the build type set outside CMakeLists.txt and CMakePresets.json:"$'\n'"$elsewhere"
     echo "ok: every preset in use is there, ${#arches[@]} of them for the cross tests"
+    ;;
+format)
+    # Debian 12's clang-format (14) and those of 13 and testing (19, 21)
+    # write the tree alike with .clang-format; none is needed to build, so
+    # where it is missing (a package build) this says so and is skipped.
+    if ! command -v clang-format >/dev/null; then
+        echo "SKIP: clang-format is not installed (scripts/setup.sh test installs it)"
+        exit 77
+    fi
+    project_files
+    sources=()
+    for file in "${files[@]}"; do
+        [[ ($file == *.cpp || $file == *.h) && -f $file ]] && sources+=("$file")
+    done
+    [[ ${#sources[@]} -gt 0 ]] || fail "no C++ files found under $root"
+    if ! out=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1); then
+        head -40 <<<"$out"
+        fail "clang-format writes these otherwise (clang-format -i FILE... writes them so)"
+    fi
+    echo "ok: ${#sources[@]} files, $(clang-format --version | grep -o 'version [0-9.]*')"
     ;;
 links)
     # Markdown outside code blocks: each "](target)" one line, FILE TARGET.
