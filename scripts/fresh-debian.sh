@@ -25,8 +25,9 @@
 #              page     ./scripts/web.sh --build, alone in a root of its own;
 #              windows  ./scripts/windows.sh, alone in a root of its own;
 #              quick    ./scripts/test.sh --quick, alone in a root of its own,
-#                       then run.sh there and the edit-build-test loop the
-#                       README gives, which must catch a broken change
+#                       then run.sh there and the edit-build-test loop
+#                       docs/changing.md gives, which must catch a broken
+#                       change
 #   RELEASE  bookworm (Debian 12), trixie (Debian 13), forky or testing
 #            (the next Debian), or any suite of the mirror
 #   SOURCE   a git checkout of the project (default: the one this script is in)
@@ -280,7 +281,7 @@ run_all() {
         windows) measured windows.sh "$base.windows" "$logs/windows.log" ./scripts/windows.sh $tests_only emscripten nodejs npm || true ;;
         quick)
             # Then the demo's run, which leaves build/ its tests, and the
-            # README's loop after an edit that breaks the orbit's period:
+            # edit-build-test loop after an edit that breaks the orbit's period:
             # the unit tests must be built again and fail.
             measured "test.sh --quick" "$base.quick" "$logs/quick.log" './scripts/test.sh --quick' \
                 $whole_tests_only emscripten nodejs npm mingw-w64 &&
