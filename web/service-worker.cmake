@@ -5,11 +5,8 @@
 #
 #   cmake -DTEMPLATE=sw.js.in -DDIR=PAGE_DIR "-DFILES=a;b" -DOUTPUT=OUT.js -P service-worker.cmake
 cmake_policy(VERSION 3.20)
-foreach(name TEMPLATE DIR FILES OUTPUT)
-  if(NOT DEFINED ${name})
-    message(FATAL_ERROR "service-worker.cmake: ${name} is not given")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/arguments.cmake)
+requireArguments(TEMPLATE DIR FILES OUTPUT)
 
 set(KEPT "")
 set(hashes "")

@@ -7,11 +7,8 @@
 #
 #   cmake -DPAGE=index.html -DSCRIPT=page.js -DPROGRAM=PROGRAM.js -DOUTPUT=OUT.html -P single-file.cmake
 cmake_policy(VERSION 3.20)
-foreach(name PAGE SCRIPT PROGRAM OUTPUT)
-  if(NOT DEFINED ${name})
-    message(FATAL_ERROR "single-file.cmake: ${name} is not given")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/arguments.cmake)
+requireArguments(PAGE SCRIPT PROGRAM OUTPUT)
 file(READ ${PAGE} page)
 file(READ ${SCRIPT} script)
 file(READ ${PROGRAM} program)
