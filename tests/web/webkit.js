@@ -20,7 +20,7 @@ const net = require('net');
 const path = require('path');
 const { Builder, Key, Origin } = require('selenium-webdriver');
 const {
-  check, assert, sleep, expectedFrame, expectFrame, frameCount, framesPass, canvasGeometry, pointIn,
+  tally, assert, sleep, expectedFrame, expectFrame, frameCount, framesPass, canvasGeometry, pointIn,
   pixelUnder, screenDiffers, reportAgrees,
 } = require('./checks.js');
 
@@ -60,11 +60,7 @@ function freePort() {
 // The driver ends with the session.
 async function launchWebKit(ratio) {
   const port = await freePort();
-  // On an X server with no graphics card, WebKitGTK 2.50 passing its
-  // frames to the window as DMA-BUF buffers sometimes crashes the page's
-  // process as the page is left or loaded again (about one session in
-  // seven here); through shared memory, in none of dozens.
-  const env = { ...process.env, GDK_SCALE: String(ratio), WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
+  const env = { ...process.env, GDK_SCALE: String(ratio) };
   // In a process group of its own, with the MiniBrowser it starts, which
   // outlives the driver when its session has gone wrong.
   const server = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore', detached: true });
@@ -100,8 +96,9 @@ async function launchWebKit(ratio) {
       evaluate: (fn, ...args) => driver.executeScript(fn, ...args),
       screenshot: () => driver.takeScreenshot(),
     },
+    // A session that stopped answering may not answer its end either.
     close: async () => {
-      await driver.quit().catch(() => {});
+      await Promise.race([driver.quit().catch(() => {}), sleep(10000)]);
       stop();
     },
   };
@@ -165,7 +162,7 @@ async function pressEscape(webkit) {
 // One run: its frames, the pointer's blob, Escape's report line and what
 // the screen shows, in a window of `width` x `height` that holds the canvas
 // at `scale` device pixels a demo pixel.
-async function runIn(webkit, url, [width, height, scale], where, { looks = false } = {}) {
+async function runIn(webkit, check, url, [width, height, scale], where, { looks = false } = {}) {
   const { page } = webkit;
   const named = `${where}, ${width}x${height} at ratio ${await page.evaluate(() => window.devicePixelRatio)}, scale ${scale}`;
   await openIn(webkit, url, width, height);
@@ -193,6 +190,66 @@ async function runIn(webkit, url, [width, height, scale], where, { looks = false
   });
 }
 
+// WebKitGTK 2.50 on an X server with no graphics card is not steady: now
+// and then its page process ends on an assertion of its own (the kernel
+// logs an invalid opcode in libwebkit2gtk), more often under load, and
+// what is read from it then is wrong or never comes; through shared memory
+// in place of DMA-BUF it does not crash, but never answers a screenshot. The
+// page's frames are the same at every run, so a fault of the page's fails
+// every try: each run is tried up to three times, each in a MiniBrowser of
+// its own and within two minutes, and fails only if every try does. What
+// an earlier try said is printed as a retry.
+const tries = 3;
+const tryDeadline = 120;
+
+async function runTried(ratio, ...run) {
+  const where = run[2];
+  for (let attempt = 1; ; attempt++) {
+    const said = [];
+    const check = async (name, body) => {
+      try {
+        await body();
+        said.push({ name });
+      } catch (err) {
+        said.push({ name, why: err.message || String(err) });
+      }
+    };
+    let webkit;
+    let timer;
+    try {
+      await Promise.race([
+        (async () => {
+          webkit = await launchWebKit(ratio);
+          await runIn(webkit, check, ...run);
+        })(),
+        new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error(`WebKit did not answer within ${tryDeadline} s`)), tryDeadline * 1000);
+        }),
+      ]);
+    } catch (err) {
+      said.push({ name: `${where} at ratio ${ratio}: the session`, why: err.message || String(err) });
+    } finally {
+      clearTimeout(timer);
+      if (webkit) await webkit.close();
+    }
+    const failed = said.filter((s) => s.why !== undefined);
+    if (failed.length > 0 && attempt < tries) {
+      for (const { name, why } of failed) console.log(`retry after try ${attempt}: ${tally.browser}${name}: ${why}`);
+      continue;
+    }
+    for (const { name, why } of said) {
+      if (why === undefined) {
+        tally.passed++;
+        console.log(`ok: ${tally.browser}${name}${attempt > 1 ? ` (try ${attempt})` : ''}`);
+      } else {
+        tally.failed++;
+        console.log(`FAIL: ${tally.browser}${name}: ${why}`);
+      }
+    }
+    return;
+  }
+}
+
 // The page served (url) and from disk (fileUrl).
 async function inWebKit(url, fileUrl) {
   const missing = webkitMissing();
@@ -200,23 +257,13 @@ async function inWebKit(url, fileUrl) {
     console.log(`skipped: webkit: ${missing}`);
     return;
   }
-  for (const ratio of [1, 2]) {
-    const webkit = await launchWebKit(ratio);
-    try {
-      // 700x501 puts the canvas's top between device pixels under the
-      // page's own layout.
-      if (ratio === 1) {
-        await runIn(webkit, url, [1000, 800, 2], 'served', { looks: true });
-        await runIn(webkit, url, [700, 501, 1], 'served');
-        await runIn(webkit, fileUrl, [1000, 800, 2], 'from disk', { looks: true });
-      } else {
-        await runIn(webkit, url, [640, 560, 3], 'served');
-        await runIn(webkit, fileUrl, [500, 400, 2], 'from disk');
-      }
-    } finally {
-      await webkit.close();
-    }
-  }
+  // 700x501 puts the canvas's top between device pixels under the page's
+  // own layout.
+  await runTried(1, url, [1000, 800, 2], 'served', { looks: true });
+  await runTried(1, url, [700, 501, 1], 'served');
+  await runTried(1, fileUrl, [1000, 800, 2], 'from disk', { looks: true });
+  await runTried(2, url, [640, 560, 3], 'served');
+  await runTried(2, fileUrl, [500, 400, 2], 'from disk');
 }
 
 module.exports = { inWebKit };
