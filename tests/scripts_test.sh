@@ -39,7 +39,7 @@ project_files() {
 
 case ${1:-} in
 shellcheck)
-    command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh installs it)"
+    command -v shellcheck >/dev/null || fail "shellcheck is not installed (scripts/setup.sh quick installs it)"
     # Every .sh file, and every other file that starts as a shell script (.ci/run).
     project_files
     scripts=()
@@ -190,7 +190,7 @@ format)
     # write the tree alike with .clang-format; none is needed to build, so
     # where it is missing (a package build) this says so and is skipped.
     if ! command -v clang-format >/dev/null; then
-        echo "SKIP: clang-format is not installed (scripts/setup.sh test installs it)"
+        echo "SKIP: clang-format is not installed (scripts/setup.sh quick installs it)"
         exit 77
     fi
     project_files
