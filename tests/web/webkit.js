@@ -214,14 +214,12 @@ async function runTried(ratio, ...run) {
         said.push({ name, why: err.message || String(err) });
       }
     };
-    let webkit;
+    // A session still starting at the deadline is ended once it has.
+    const launched = launchWebKit(ratio);
     let timer;
     try {
       await Promise.race([
-        (async () => {
-          webkit = await launchWebKit(ratio);
-          await runIn(webkit, check, ...run);
-        })(),
+        launched.then((webkit) => runIn(webkit, check, ...run)),
         new Promise((_, reject) => {
           timer = setTimeout(() => reject(new Error(`WebKit did not answer within ${tryDeadline} s`)), tryDeadline * 1000);
         }),
@@ -230,7 +228,8 @@ async function runTried(ratio, ...run) {
       said.push({ name: `${where} at ratio ${ratio}: the session`, why: err.message || String(err) });
     } finally {
       clearTimeout(timer);
-      if (webkit) await webkit.close();
+      const ending = launched.then((webkit) => webkit.close(), () => {});
+      await Promise.race([ending, sleep(15000)]);
     }
     const failed = said.filter((s) => s.why !== undefined);
     if (failed.length > 0 && attempt < tries) {
