@@ -5,6 +5,7 @@
 'use strict';
 
 const canvas = document.getElementById('canvas');
+const screenCanvas = document.getElementById('screen');
 const panel = document.getElementById('panel');
 const statusLine = document.getElementById('status');
 const output = document.getElementById('output');
@@ -79,6 +80,56 @@ const narrowest = 140; // beside the canvas
 // rather than by the layout, whose halves and line heights fall between
 // device pixels.
 let scale = 1;
+
+// What is seen of the demo is #screen, as many pixels as the device pixels
+// it covers, not the program's canvas under it: WebKitGTK 2.52 and later,
+// for one, show a canvas the page scales up smoothed, image-rendering or
+// not. Every engine copies a canvas scaled by a whole number with smoothing
+// off pixel for pixel, and nothing scales #screen after that. The runtime
+// puts each frame on the canvas with one putImageData; the first frame
+// after a display refresh is copied at once, and the newest of any that
+// follow just before the next refresh shows the page: at most two copies a
+// refresh, however fast the frames come.
+const screenContext = screenCanvas.getContext('2d', { alpha: false });
+let frameWaiting = false; // a frame the screen does not show yet
+let shownThisRefresh = false;
+function showFrame() {
+  frameWaiting = false;
+  screenContext.imageSmoothingEnabled = false;
+  screenContext.drawImage(canvas, 0, 0, screenCanvas.width, screenCanvas.height);
+}
+function nextRefresh() {
+  shownThisRefresh = false;
+  if (frameWaiting) {
+    showFrame();
+    shownThisRefresh = true;
+    requestAnimationFrame(nextRefresh);
+  }
+}
+function frameDrawn() {
+  if (shownThisRefresh) {
+    frameWaiting = true;
+    return;
+  }
+  showFrame();
+  shownThisRefresh = true;
+  requestAnimationFrame(nextRefresh);
+}
+const getContext = canvas.getContext;
+const drawnContexts = new WeakSet();
+canvas.getContext = function (type, ...rest) {
+  const context = getContext.call(this, type, ...rest);
+  if (type === '2d' && context && !drawnContexts.has(context)) {
+    drawnContexts.add(context);
+    const putImageData = context.putImageData;
+    context.putImageData = function (...args) {
+      putImageData.apply(this, args);
+      frameDrawn();
+    };
+  }
+  return context;
+};
+
 function fitCanvas() {
   const ratio = window.devicePixelRatio || 1;
   // The layout viewport without scrollbars: innerWidth grows with a page
@@ -113,6 +164,11 @@ function fitCanvas() {
   // Through the style sheet: the runtime clears the canvas's own width and
   // height styles when the program sets its video mode.
   const style = document.documentElement.style;
+  if (screenCanvas.width !== 400 * scale) {
+    screenCanvas.width = 400 * scale;
+    screenCanvas.height = 300 * scale;
+    showFrame();
+  }
   style.setProperty('--pixel', (scale / ratio) + 'px');
   style.setProperty('--left', (deviceLeft / ratio) + 'px');
   style.setProperty('--top', (deviceTop / ratio) + 'px');

@@ -128,14 +128,15 @@ async function inBrowser(browser, url) {
     await check('the page starts, titled by the caption, at a whole scale with sharp pixels', async () => {
       await started(page);
       assert(await page.title() === 'Kimallusmylly', `the title is "${await page.title()}"`);
-      const look = await page.$eval('#canvas', (c) => ({
-        width: c.getBoundingClientRect().width, height: c.getBoundingClientRect().height,
-        rendering: getComputedStyle(c).imageRendering, w: c.width, h: c.height,
-      }));
-      // 1000x800 leaves room for twice the size.
-      assert(look.w === 400 && look.h === 300 && look.width === 800 && look.height === 600,
-        `canvas ${look.w}x${look.h} shown at ${look.width}x${look.height}`);
-      assert(look.rendering === 'pixelated', `image-rendering is ${look.rendering}`);
+      const look = (id) => page.$eval(id, (c) => {
+        const r = c.getBoundingClientRect();
+        return `${c.width}x${c.height} shown at ${r.width}x${r.height} from (${r.left}, ${r.top})`;
+      });
+      // 1000x800 leaves room for twice the size. What is seen is drawn on
+      // device pixels, over the program's canvas, and scaled by no one.
+      const [canvas, screen] = [await look('#canvas'), await look('#screen')];
+      assert(canvas.startsWith('400x300 shown at 800x600 '), `the canvas is ${canvas}`);
+      assert(screen === canvas.replace('400x300', '800x600'), `the canvas is ${canvas}, what is seen ${screen}`);
       assert(await page.$eval('#end', (e) => e.hidden), 'a window with a keyboard is offered the end control');
     });
     await check('the canvas is the renderer\'s frame, at two moments, with no pointer', async () => {
