@@ -95,7 +95,7 @@ let frameWaiting = false; // a frame the screen does not show yet
 let shownThisRefresh = false;
 function showFrame() {
   frameWaiting = false;
-  screenContext.imageSmoothingEnabled = false;
+  screenContext.imageSmoothingEnabled = false; // again after every resize, which resets it
   screenContext.drawImage(canvas, 0, 0, screenCanvas.width, screenCanvas.height);
 }
 function nextRefresh() {
