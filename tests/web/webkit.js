@@ -41,7 +41,7 @@ function miniBrowser() {
 // What is missing for WebKit here, in words, or null.
 function webkitMissing() {
   const driver = (process.env.PATH || '').split(':').some((dir) => fs.existsSync(path.join(dir, 'WebKitWebDriver')));
-  if (!driver) return 'no WebKitWebDriver (Debian\'s webkit2gtk-driver)';
+  if (!driver) return 'no WebKitWebDriver (Debian\'s webkitgtk-webdriver, up to Debian 12 webkit2gtk-driver)';
   if (!miniBrowser()) return 'no MiniBrowser beside WebKitGTK';
   if (!process.env.DISPLAY) return 'no X display (DISPLAY) to show it on';
   return null;
