@@ -161,14 +161,14 @@ function fitCanvas() {
   }
   const deviceLeft = Math.max(0, Math.round(left * ratio));
   const deviceTop = Math.max(0, Math.round(top * ratio));
-  // Through the style sheet: the runtime clears the canvas's own width and
-  // height styles when the program sets its video mode.
-  const style = document.documentElement.style;
   if (screenCanvas.width !== 400 * scale) {
     screenCanvas.width = 400 * scale;
     screenCanvas.height = 300 * scale;
     showFrame();
   }
+  // Through the style sheet: the runtime clears the canvas's own width and
+  // height styles when the program sets its video mode.
+  const style = document.documentElement.style;
   style.setProperty('--pixel', (scale / ratio) + 'px');
   style.setProperty('--left', (deviceLeft / ratio) + 'px');
   style.setProperty('--top', (deviceTop / ratio) + 'px');
