@@ -20,10 +20,7 @@ const os = require('os');
 const { audit } = require('../tests/web/audits.js');
 const { serve } = require('../web/serve.js');
 
-const median = (v) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
+const median = require('./median.js');
 // Each measure's audit, and how it is shown.
 const measures = {
   FCP: ['first-contentful-paint', (ms) => `${(ms / 1000).toFixed(1)} s`],

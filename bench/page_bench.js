@@ -21,10 +21,7 @@ if (!pageDir || extra.length || !/^\d*\.?\d+$/.test(secondsArg) || !(seconds > 0
 const { launchChromium } = require('../tests/web/browser.js');
 const { serve } = require('../web/serve.js');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const median = (v) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
+const median = require('./median.js');
 
 async function fpsOf(browser, url) {
   const page = await browser.newPage();
